@@ -1,0 +1,26 @@
+// The UYVY-to-RGB conversion kernels this build holds, and the choice of one for this CPU.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tintora {
+
+// Same contract as convertPixels(): (pixelCount + 1) / 2 groups in, pixelCount * 3 bytes out.
+using ConvertKernel = void (*)(const std::uint8_t* uyvy, std::uint8_t* rgb,
+                               std::size_t pixelCount);
+
+struct KernelInfo {
+    const char* name;   // "scalar", "ssse3", "avx2", "avx512"
+    ConvertKernel run;
+    bool supported;     // this CPU can run it
+};
+
+// Every kernel built into this program, the portable scalar one first.
+std::span<const KernelInfo> convertKernels();
+
+// The fastest supported kernel, chosen once from the CPU's features.
+ConvertKernel bestConvertKernel();
+
+}  // namespace tintora

@@ -1,0 +1,40 @@
+// The raw UYVY frame format and its exact conversion to 8-bit RGB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tintora {
+
+// Limits a value to 0..255.
+constexpr int ClampByte(int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
+
+// Chroma contributions floor(f) for one (Cb, Cr) pair: R = ClampByte(Y + red), and so on.
+// They are exactly the floors of the conversion's real-valued terms with the constants taken as
+// their double values, so that truncating Y + f equals clamping Y + floor(f).
+struct ChromaTerms {
+    int red;
+    int green;
+    int blue;
+};
+ChromaTerms chromaTerms(int cb, int cr);
+
+// Converts pixelCount pixels from UYVY groups (Cb Y0 Cr Y1) into packed R, G, B triples.
+// Reads (pixelCount + 1) / 2 groups; writes exactly pixelCount * 3 bytes (an odd count drops the
+// last group's second pixel). Uses the fastest kernel this CPU runs.
+void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);
+
+// The portable reference kernel with the same contract.
+void convertPixelsScalar(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);
+
+// Decodes one width x height frame from an open file descriptor, reading from its current
+// position. Bytes the file lacks count as 255; bytes past the frame are not read. `input` is a
+// scratch buffer of at least frameInputBytes(width, height) bytes, reused between loads.
+void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                 std::uint8_t* input);
+
+// Bytes of UYVY input one frame occupies (whole groups), and bytes of its RGB buffer.
+std::size_t frameInputBytes(std::int32_t width, std::int32_t height);
+std::size_t frameBufferBytes(std::int32_t width, std::int32_t height);
+
+}  // namespace tintora

@@ -1,0 +1,45 @@
+// The frame state of the viewer: current file, frame size, RGB buffer, and loading a file into it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tintora {
+
+// Throws Error("フレームサイズ <w>×<h> は扱えません") unless width and height are at least 1 and
+// width * height * 3 fits a signed 32-bit number.
+void checkFrameSize(std::int32_t width, std::int32_t height);
+
+// Called when a frame buffer cannot be allocated; must not return. The default prints "NULL" on
+// stderr and exits with status 1; the viewer shows it in a message box first.
+using AllocationFailureHandler = std::function<void()>;
+void setAllocationFailureHandler(AllocationFailureHandler handler);
+
+class FrameState {
+public:
+    FrameState() = default;
+    ~FrameState();
+    FrameState(const FrameState&) = delete;
+    FrameState& operator=(const FrameState&) = delete;
+
+    // Opens CurrentFile and decodes it at the size the texts give, renewing the buffer when no
+    // frame is loaded or the size differs. Returns 0, or -1 when the file cannot be opened (then
+    // nothing is converted or changed). Throws Error for a size text that does not convert or a
+    // size that is refused, with the state unchanged. Never changes FrameLoaded.
+    int LoadFrame(const std::string& widthText, const std::string& heightText);
+    void AllocFrameBuffer();
+    void FreeFrameBuffer();
+
+    std::string CurrentFile;
+    std::int32_t FrameHeight = 0;
+    std::int32_t FrameWidth = 0;
+    std::uint8_t* FrameBuffer = nullptr;
+    bool FrameLoaded = false;
+
+private:
+    // UYVY bytes of the last load, kept for the next load of the same size.
+    std::uint8_t* inputBuffer_ = nullptr;
+};
+
+}  // namespace tintora

@@ -1,0 +1,2 @@
+// Placeholder, filled in by its owner.
+#include "frame/whole_number.h"

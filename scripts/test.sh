@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the whole suite, then the core again under ASan and UBSan.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+jobs=$(nproc)
+
+# Window tests run without a display.
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S "$root" -B "$root/build" -G Ninja -DTINTORA_WERROR=ON
+cmake --build "$root/build" -j "$jobs"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DTINTORA_WERROR=ON -DTINTORA_SANITIZE=ON \
+      -DTINTORA_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build "$root/build-asan" -j "$jobs"
+ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L core

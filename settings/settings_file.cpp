@@ -1,0 +1,2 @@
+// Placeholder, filled in by its owner.
+#include "settings/settings_file.h"
