@@ -1,2 +1,172 @@
-// Placeholder, filled in by its owner.
+// The exact UYVY-to-RGB conversion: integer chroma terms, lookup tables and frame decoding.
 #include "frame/frame_format.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "frame/convert_kernels.h"
+
+namespace tintora {
+
+namespace {
+
+// A double split into an integer mantissa and a power of two: value = mantissa * 2^exponent.
+struct ExactDouble {
+    std::int64_t mantissa;
+    int exponent;
+};
+
+// Reads the bit pattern of a positive normal double; no floating-point arithmetic is involved.
+constexpr ExactDouble splitDouble(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const auto fraction = static_cast<std::int64_t>(bits & ((std::uint64_t{1} << 52) - 1));
+    return {fraction | (std::int64_t{1} << 52), biased - 1075};
+}
+
+constexpr ExactDouble kRedCr = splitDouble(1.402);
+constexpr ExactDouble kGreenCb = splitDouble(0.3441);
+constexpr ExactDouble kGreenCr = splitDouble(0.7139);
+constexpr ExactDouble kBlueCb = splitDouble(1.7718);
+constexpr ExactDouble kBlueCr = splitDouble(0.0012);
+
+// The shifts below rely on these scales; a change of constant that moves one would fail here.
+static_assert(kRedCr.exponent == -52);
+static_assert(kGreenCb.exponent == -54);
+static_assert(kGreenCr.exponent == -53);
+static_assert(kBlueCb.exponent == -52);
+static_assert(kBlueCr.exponent == -62);
+
+// The chroma differences db = Cb - 128, dr = Cr - 128, both in -128..127, so every
+// product with a 53-bit mantissa stays below 2^60 in magnitude. Right shifts of negative numbers
+// are arithmetic in C++20, so `x >> k` is floor(x / 2^k).
+
+int redTerm(std::int64_t dr) {
+    // floor(dr * m / 2^52)
+    return static_cast<int>((dr * kRedCr.mantissa) >> 52);
+}
+
+int greenTerm(std::int64_t db, std::int64_t dr) {
+    // floor(-db * m1 / 2^54 - dr * m2 / 2^53) = floor((-db * m1 - 2 * dr * m2) / 2^54); the
+    // numerator stays below 2^61 + 2^60 in magnitude.
+    const std::int64_t numerator = -db * kGreenCb.mantissa - 2 * dr * kGreenCr.mantissa;
+    return static_cast<int>(numerator >> 54);
+}
+
+int blueTerm(std::int64_t db, std::int64_t dr) {
+    // floor(A / 2^52 - B / 2^62) with A = db * m3, B = dr * m4. Over the common scale 2^62 the
+    // first product would need 70 bits, so split A = qa * 2^52 + ra (0 <= ra < 2^52): the floor
+    // is qa + floor((ra * 2^10 - B) / 2^62), whose numerator lies within (-2^60, 2^62 + 2^60).
+    const std::int64_t a = db * kBlueCb.mantissa;
+    const std::int64_t b = dr * kBlueCr.mantissa;
+    const std::int64_t qa = a >> 52;
+    const std::int64_t ra = a - qa * (std::int64_t{1} << 52);
+    return static_cast<int>(qa + ((ra * 1024 - b) >> 62));
+}
+
+// Chroma terms for every Cr (red) and every (Cb, Cr) pair indexed Cb * 256 + Cr (green, blue).
+struct ChromaTables {
+    std::array<std::int16_t, 256> red;
+    std::array<std::int16_t, 65536> green;
+    std::array<std::int16_t, 65536> blue;
+
+    ChromaTables() {
+        for (int cr = 0; cr < 256; ++cr)
+            red[cr] = static_cast<std::int16_t>(redTerm(cr - 128));
+        for (int cb = 0; cb < 256; ++cb) {
+            for (int cr = 0; cr < 256; ++cr) {
+                const ChromaTerms t = chromaTerms(cb, cr);
+                green[cb * 256 + cr] = static_cast<std::int16_t>(t.green);
+                blue[cb * 256 + cr] = static_cast<std::int16_t>(t.blue);
+            }
+        }
+    }
+};
+
+const ChromaTables& chromaTables() {
+    static const ChromaTables tables;
+    return tables;
+}
+
+inline std::uint8_t clampToByte(int value) {
+    return static_cast<std::uint8_t>(ClampByte(value));
+}
+
+inline void storePixel(std::uint8_t* out, int y, int red, int green, int blue) {
+    out[0] = clampToByte(y + red);
+    out[1] = clampToByte(y + green);
+    out[2] = clampToByte(y + blue);
+}
+
+}  // namespace
+
+ChromaTerms chromaTerms(int cb, int cr) {
+    const std::int64_t db = cb - 128;
+    const std::int64_t dr = cr - 128;
+    return {redTerm(dr), greenTerm(db, dr), blueTerm(db, dr)};
+}
+
+void convertPixelsScalar(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount) {
+    const ChromaTables& t = chromaTables();
+    const std::size_t pairs = pixelCount / 2;
+    for (std::size_t i = 0; i < pairs; ++i, uyvy += 4, rgb += 6) {
+        const unsigned pair = unsigned{uyvy[0]} * 256 + uyvy[2];
+        const int red = t.red[uyvy[2]];
+        const int green = t.green[pair];
+        const int blue = t.blue[pair];
+        storePixel(rgb, uyvy[1], red, green, blue);
+        storePixel(rgb + 3, uyvy[3], red, green, blue);
+    }
+    if (pixelCount % 2 != 0) {
+        // The last group's second pixel has no place in the output and is dropped.
+        const unsigned pair = unsigned{uyvy[0]} * 256 + uyvy[2];
+        storePixel(rgb, uyvy[1], t.red[uyvy[2]], t.green[pair], t.blue[pair]);
+    }
+}
+
+void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount) {
+    bestConvertKernel()(uyvy, rgb, pixelCount);
+}
+
+std::size_t frameInputBytes(std::int32_t width, std::int32_t height) {
+    if (width < 1 || height < 1)
+        return 0;
+    const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    return (pixels + 1) / 2 * 4;
+}
+
+std::size_t frameBufferBytes(std::int32_t width, std::int32_t height) {
+    if (width < 1 || height < 1)
+        return 0;
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+}
+
+void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                 std::uint8_t* input) {
+    const std::size_t wanted = frameInputBytes(width, height);
+    std::size_t got = 0;
+    // Read the whole frame at once where the system allows; continue after short reads and
+    // interruptions, and stop at the end of the file or on an error.
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, input + got, wanted - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    // Bytes the file lacks read as 255.
+    std::memset(input + got, 0xFF, wanted - got);
+    if (wanted == 0)
+        return;
+    convertPixels(input, frameBuffer,
+                  static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+}
+
+}  // namespace tintora
