@@ -1,0 +1,123 @@
+// The main window TForm1: menus, size fields, the picture, the size lock and the frame on show.
+#pragma once
+
+#include <QMainWindow>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/error.h"
+#include "frame/frame_state.h"
+#include "settings/ini_file.h"
+#include "viewer/file_list_box.h"
+#include "viewer/picture_widget.h"
+#include "viewer/ui_services.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+
+namespace tintora {
+
+class TForm1 : public QMainWindow, public FrameState {
+    Q_OBJECT
+
+  public:
+    // Builds the window and runs FormCreate. `settingsPath` is the settings file to read now and
+    // write at close; `arguments` are the command-line arguments after the program name.
+    TForm1(UiServices services, std::string settingsPath, std::vector<std::string> arguments,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Components, in declaration order.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* BMPS1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Exit1 = nullptr;
+    OpenDialog& OpenDialog1;
+    PictureWidget* Image1 = nullptr;
+    FileListBox FLBox1;
+    SaveDialog& SavePictureDialog1;
+    QLineEdit* Edit_Width = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit_Height = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* Size1 = nullptr;
+    QLabel* Label3 = nullptr;
+
+    // The frame state (CurrentFile, FrameHeight, FrameWidth, FrameBuffer, FrameLoaded) comes from
+    // FrameState; the settings file lives from creation until a successful close.
+    std::unique_ptr<IniFile> SettingsFile;
+
+    // Window handlers.
+    void FormCreate();
+    void FormShow();                                // file selection
+    void FormKeyDown(int key);                      // file selection
+    void FormClose();                               // throws Error; the caller abandons the close
+    void WMDropFiles(const std::string& fileName);  // file selection
+
+    // Menu handlers.
+    void Open1Click();  // file selection
+    void BMPS1Click();
+    void Exit1Click();
+    void Size1Click();
+
+    // Loads CurrentFile and shows it; false (after the message) when the file cannot be opened.
+    // Throws Error for a size that does not convert or is refused, leaving the state unchanged.
+    bool OpenFrame();
+    void ShowFrame();
+
+    // Sets the window caption to exactly `text`.
+    void setCaption(const std::string& text);
+
+    // Runs a handler's body; an Error (or other exception) escaping it is shown by the error
+    // display. Returns false when the body failed.
+    template <typename Body>
+    bool guarded(Body&& body) {
+        try {
+            body();
+            return true;
+        } catch (const std::exception& e) {
+            messages_.showError(errorDisplayText(e.what()));
+            return false;
+        }
+    }
+
+    Messages& messages() { return messages_; }
+    Beeper& beeper() { return beeper_; }
+    // The command-line arguments after the program name.
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    const std::string& settingsPath() const { return settingsPath_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;         // file selection
+    void dragEnterEvent(QDragEnterEvent* event) override;  // file selection
+    void dropEvent(QDropEvent* event) override;            // file selection
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildComponents();
+    void lockSize();
+    void updateSaveEnabled();
+
+    Messages& messages_;
+    Beeper& beeper_;
+    std::string settingsPath_;
+    std::vector<std::string> arguments_;
+};
+
+// The single main window, or null when there is none.
+extern TForm1* Form1;
+
+// The viewer program: application, main window, event loop. Returns the exit status.
+int runViewer(int argc, char** argv);
+
+}  // namespace tintora
