@@ -1,0 +1,288 @@
+// The main window TForm1: creation, size lock, showing a frame, saving it and closing.
+#include "viewer/unit1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "frame/paths.h"
+#include "frame/whole_number.h"
+#include "picture/bitmap.h"
+#include "picture/bmp_file.h"
+#include "settings/settings_file.h"
+#include "viewer/application.h"
+
+namespace tintora {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr const char* kOpenFailedMessage =
+    "ファイルを開くことが出来ませんでした\nもしくはその名前のファイルは存在しません";
+
+std::string text(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+
+QLabel* makeLabel(const char* caption, QWidget* parent, int left, int top, int width, int height) {
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setGeometry(left, top, width, height);
+    return label;
+}
+
+QLineEdit* makeEdit(const char* caption, QWidget* parent, int left, int top, int width,
+                    int height) {
+    auto* edit = new QLineEdit(QString::fromUtf8(caption), parent);
+    edit->setGeometry(left, top, width, height);
+    return edit;
+}
+
+}  // namespace
+
+TForm1::TForm1(UiServices services, std::string settingsPath, std::vector<std::string> arguments,
+               QWidget* parent)
+    : QMainWindow(parent),
+      OpenDialog1(services.openDialog),
+      SavePictureDialog1(services.saveDialog),
+      messages_(services.messages),
+      beeper_(services.beeper),
+      settingsPath_(std::move(settingsPath)),
+      arguments_(std::move(arguments)) {
+    Form1 = this;
+    buildComponents();
+    guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::buildComponents() {
+    setCaption(kApplicationTitle);
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(12);
+    setFont(font);
+
+    MainMenu1 = menuBar();
+    File1 = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
+    Open1 = File1->addAction(QStringLiteral("開く(&O)"));
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    BMPS1 = File1->addAction(QStringLiteral("BMP保存(&S)"));
+    BMPS1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    N1 = File1->addSeparator();
+    Exit1 = File1->addAction(QStringLiteral("終了(&X)"));
+
+    auto* client = new QWidget(this);
+    client->setBackgroundRole(QPalette::Button);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+
+    Image1 = new PictureWidget(client);
+    Image1->setGeometry(0, 24, 400, 300);
+    Edit_Width = makeEdit("720", client, 56, 0, 33, 20);
+    Label1 = makeLabel("WIDTH:", client, 16, 4, 37, 12);
+    Label2 = makeLabel("HEIGHT:", client, 104, 4, 43, 12);
+    Edit_Height = makeEdit("486", client, 152, 0, 33, 20);
+
+    // The edit menu is never put on the menu bar; its item sits on the window too so that its
+    // shortcut still works.
+    Edit1 = new QMenu(QStringLiteral("編集(&E)"), this);
+    Size1 = Edit1->addAction(QStringLiteral("サイズ変更可能(&C)"));
+    Size1->setCheckable(true);
+    Size1->setChecked(true);
+    Size1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    addAction(Size1);
+    Label3 = makeLabel("<- Ctrl+X (有効/無効)", client, 200, 4, 114, 12);
+
+    setTabOrder(Edit_Width, Edit_Height);
+    Edit_Width->setFocus();
+    // The size fields would take Ctrl+X as "cut"; the window keeps it for the size lock.
+    Edit_Width->installEventFilter(this);
+    Edit_Height->installEventFilter(this);
+    // The window fits the picture exactly, whatever the menu bar would like.
+    setMinimumSize(1, 1);
+
+    connect(Open1, &QAction::triggered, this, [this] { guarded([this] { Open1Click(); }); });
+    connect(BMPS1, &QAction::triggered, this, [this] { guarded([this] { BMPS1Click(); }); });
+    connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
+    connect(Size1, &QAction::triggered, this, [this](bool checked) {
+        // Size1Click decides from the state before the click, which Qt has already toggled.
+        Size1->setChecked(!checked);
+        guarded([this] { Size1Click(); });
+    });
+}
+
+void TForm1::FormCreate() {
+    SettingsFile = std::make_unique<IniFile>(settingsPath_);
+    Edit_Width->setText(
+        QString::number(SettingsFile->readInteger(kSettingsSection, "WIDTH", kDefaultWidth)));
+    Edit_Height->setText(
+        QString::number(SettingsFile->readInteger(kSettingsSection, "HEIGHT", kDefaultHeight)));
+
+    FrameHeight = strToInt(text(Edit_Height));
+    FrameWidth = strToInt(text(Edit_Width));
+    // Outer size: the menu bar is part of it, like the window frame on systems that report one.
+    resize(FrameWidth, FrameHeight + Image1->y());
+
+    FrameBuffer = nullptr;
+    FrameLoaded = false;
+    updateSaveEnabled();
+    setAcceptDrops(true);
+}
+
+void TForm1::FormClose() {
+    if (SettingsFile) {
+        SettingsFile->writeInteger(kSettingsSection, "WIDTH", strToInt(text(Edit_Width)));
+        SettingsFile->writeInteger(kSettingsSection, "HEIGHT", strToInt(text(Edit_Height)));
+        SettingsFile.reset();
+    }
+    FreeFrameBuffer();
+    updateSaveEnabled();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (guarded([this] { FormClose(); })) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::Size1Click() {
+    if (Size1->isChecked()) {
+        lockSize();
+    } else {
+        Size1->setChecked(true);
+        Edit_Width->setEnabled(true);
+        Edit_Height->setEnabled(true);
+    }
+}
+
+void TForm1::lockSize() {
+    Size1->setChecked(false);
+    Edit_Width->setEnabled(false);
+    Edit_Height->setEnabled(false);
+    // With both fields disabled, keys go to the window itself.
+    setFocus();
+}
+
+void TForm1::updateSaveEnabled() {
+    BMPS1->setEnabled(FrameBuffer != nullptr);
+}
+
+bool TForm1::OpenFrame() {
+    if (LoadFrame(text(Edit_Width), text(Edit_Height)) == -1) {
+        messages_.showMessage(kOpenFailedMessage);
+        FreeFrameBuffer();
+        updateSaveEnabled();
+        return false;
+    }
+    ShowFrame();
+    updateSaveEnabled();
+    return true;
+}
+
+void TForm1::ShowFrame() {
+    // Client area = the area below the menu bar: FrameWidth x (Image1's top + FrameHeight).
+    int menuHeight = MainMenu1->heightForWidth(FrameWidth);
+    if (menuHeight < 0) {
+        menuHeight = MainMenu1->sizeHint().height();
+    }
+    resize(FrameWidth, menuHeight + Image1->y() + FrameHeight);
+
+    std::unique_ptr<Bitmap> bitmap = MakeBitmap(FrameBuffer, FrameWidth, FrameHeight);
+    Image1->setPicture(*bitmap);
+    bitmap.reset();
+
+    lockSize();
+}
+
+void TForm1::BMPS1Click() {
+    // The command is disabled without a buffer; this guards a direct call as well.
+    if (FrameBuffer == nullptr) {
+        return;
+    }
+    const std::optional<std::string> name = SavePictureDialog1.run();
+    if (!name) {
+        return;
+    }
+    saveFrameAsBmp(FrameBuffer, FrameWidth, FrameHeight, *name);
+}
+
+void TForm1::setCaption(const std::string& caption) {
+    // Qt reads "[*]" in a title as the modified-marker; doubled, it shows as itself.
+    QString title = QString::fromStdString(caption);
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == Edit_Width || watched == Edit_Height) &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_X)) {
+            // Not overriding lets the Ctrl+X shortcut of Size1 fire; a key press is never a cut.
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+std::string executablePath() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        return path.string();
+    }
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+}  // namespace
+
+int runViewer(int argc, char** argv) {
+    // The file named first is taken before Qt removes the options it knows from the list.
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    TintoraApplication application(argc, argv);
+    QtMessages messages;
+    application.setMessages(&messages);
+    QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    setAllocationFailureHandler([&messages] {
+        messages.showMessage("NULL");
+        std::exit(1);
+    });
+    QtBeeper beeper;
+    QtOpenDialog openDialog;
+    QtSaveDialog saveDialog;
+    try {
+        TForm1 form(UiServices{messages, beeper, openDialog, saveDialog},
+                    settingsFilePath(ExtractDir(executablePath())), std::move(arguments));
+        // A file named on the command line is loaded, and any message shown, before the window
+        // is seen.
+        form.guarded([&form] { form.FormShow(); });
+        form.show();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        messages.showError(errorDisplayText(e.what()));
+    }
+    return 0;
+}
+
+}  // namespace tintora
