@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -74,8 +75,9 @@ int openRegularFile(const std::string& path) {
 }  // namespace
 
 void checkFrameSize(std::int32_t width, std::int32_t height) {
+    // width * height always fits 64 bits, but three times it may not: divide the limit instead.
     const bool fits =
-        width >= 1 && height >= 1 && std::int64_t{width} * height * 3 <= std::int64_t{INT32_MAX};
+        width >= 1 && height >= 1 && std::int64_t{width} * height <= std::int64_t{INT32_MAX} / 3;
     if (!fits) {
         throw Error("フレームサイズ " + std::to_string(width) + "×" + std::to_string(height) +
                     " は扱えません");

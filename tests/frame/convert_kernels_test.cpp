@@ -1,0 +1,273 @@
+// Tests every conversion kernel against an exact wide-integer model of the conversion.
+#include "frame/convert_kernels.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tintora {
+namespace {
+
+__extension__ using Int128 = __int128;
+
+// A double's exact value in units of 2^-64 (every constant here is at least 2^-11).
+Int128 scaled(double value) {
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent
+    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+    EXPECT_GE(exponent + 11, 0);
+    return static_cast<Int128>(mantissa) << (exponent + 11);
+}
+
+const Int128 kOne = static_cast<Int128>(1) << 64;
+
+// The three channels' exact values, scaled by 2^64, for one pixel.
+std::array<Int128, 3> exactChannels(int y, int cb, int cr) {
+    static const Int128 c1 = scaled(1.402), c2 = scaled(0.3441), c3 = scaled(0.7139),
+                        c4 = scaled(1.7718), c5 = scaled(0.0012);
+    const Int128 db = cb - 128, dr = cr - 128, luma = y * kOne;
+    return {dr * c1 + luma, luma - db * c2 - dr * c3, db * c4 + luma - dr * c5};
+}
+
+// Truncates toward zero, then limits to 0..255: the conversion as stated, pixel by pixel.
+std::array<int, 3> exactPixel(int y, int cb, int cr) {
+    std::array<int, 3> rgb{};
+    const std::array<Int128, 3> values = exactChannels(y, cb, cr);
+    for (int i = 0; i < 3; ++i) {
+        const Int128 v = values[i];
+        const auto truncated = static_cast<int>(v >= 0 ? v / kOne : -(-v / kOne));
+        rgb[i] = std::clamp(truncated, 0, 255);
+    }
+    return rgb;
+}
+
+// Floors of the chroma terms (Y = 0) for every pair, index (Cb << 8) | Cr. With Y + floor(term)
+// limited to 0..255 this equals truncating then limiting, since both give 0 below zero.
+const std::vector<std::array<int, 3>>& chromaFloors() {
+    static const std::vector<std::array<int, 3>> table = [] {
+        std::vector<std::array<int, 3>> t(65536);
+        for (int cb = 0; cb < 256; ++cb) {
+            for (int cr = 0; cr < 256; ++cr) {
+                const std::array<Int128, 3> values = exactChannels(0, cb, cr);
+                for (int i = 0; i < 3; ++i) {
+                    t[(cb << 8) | cr][i] = static_cast<int>(values[i] >> 64);  // floor
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The RGB bytes the contract asks for: (count + 1) / 2 groups in, count * 3 bytes out.
+std::vector<std::uint8_t> expectedRgb(const std::uint8_t* uyvy, std::size_t count) {
+    const auto& floors = chromaFloors();
+    std::vector<std::uint8_t> rgb(count * 3);
+    for (std::size_t p = 0; p < count; ++p) {
+        const std::uint8_t* group = uyvy + p / 2 * 4;
+        const std::array<int, 3>& terms = floors[(group[0] << 8) | group[2]];
+        const int y = group[p % 2 == 0 ? 1 : 3];
+        for (int i = 0; i < 3; ++i) {
+            rgb[p * 3 + i] = static_cast<std::uint8_t>(std::clamp(y + terms[i], 0, 255));
+        }
+    }
+    return rgb;
+}
+
+std::vector<std::uint8_t> randomBytes(std::size_t n, std::mt19937& rng) {
+    std::vector<std::uint8_t> bytes(n);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return bytes;
+}
+
+// ---- The model itself, checked on known pixels -------------------------------------------------
+
+struct KnownPixel {
+    const char* name;
+    int y, cb, cr;
+    std::array<int, 3> rgb;
+};
+
+class ExactModel : public testing::TestWithParam<KnownPixel> {};
+
+TEST_P(ExactModel, GivesTheKnownPixel) {
+    const KnownPixel& k = GetParam();
+    EXPECT_EQ(exactPixel(k.y, k.cb, k.cr), k.rgb);
+    const std::array<int, 3>& terms = chromaFloors()[(k.cb << 8) | k.cr];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::clamp(k.y + terms[i], 0, 255), k.rgb[i]) << "channel " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, ExactModel,
+    testing::Values(KnownPixel{"MidGrey", 128, 128, 128, {128, 128, 128}},
+                    KnownPixel{"Black", 0, 128, 128, {0, 0, 0}},
+                    KnownPixel{"White", 255, 128, 128, {255, 255, 255}},
+                    KnownPixel{"VideoBlack", 16, 128, 128, {16, 16, 16}},
+                    KnownPixel{"AllMax", 255, 255, 255, {255, 120, 255}},
+                    KnownPixel{"AllZeroClamps", 0, 0, 0, {0, 135, 0}},
+                    KnownPixel{"BlueBelowFourteen", 145, 54, 34, {13, 237, 13}},
+                    KnownPixel{"GreenJustAboveTwelve", 49, 82, 202, {152, 12, 0}},
+                    KnownPixel{"BlueJustBelowSixtyOne", 100, 106, 145, {123, 95, 60}}),
+    [](const testing::TestParamInfo<KnownPixel>& info) { return std::string(info.param.name); });
+
+// The pairs whose exact chroma term lies within 1e-12 of a whole number without being one are
+// exactly the known near-integer pairs: the model resolves what plain doubles cannot.
+TEST(ExactModelTest, FindsExactlyTheNearIntegerPairs) {
+    const Int128 nearness = kOne / 1000000000000;  // 1e-12
+    std::vector<std::array<int, 2>> near[3];
+    for (int cb = 0; cb < 256; ++cb) {
+        for (int cr = 0; cr < 256; ++cr) {
+            const std::array<Int128, 3> values = exactChannels(0, cb, cr);
+            for (int i = 0; i < 3; ++i) {
+                const Int128 below = values[i] - (values[i] >> 64) * kOne;  // 0 <= below < 1
+                if (below != 0 && (below < nearness || kOne - below < nearness)) {
+                    near[i].push_back({cb, cr});
+                }
+            }
+        }
+    }
+    using Pairs = std::vector<std::array<int, 2>>;
+    EXPECT_EQ(near[0], Pairs{});
+    EXPECT_EQ(near[1], (Pairs{{37, 57}, {82, 202}, {174, 54}, {219, 199}}));
+    EXPECT_EQ(near[2], (Pairs{{18, 213},
+                              {40, 196},
+                              {62, 179},
+                              {84, 162},
+                              {106, 145},
+                              {150, 111},
+                              {172, 94},
+                              {194, 77},
+                              {216, 60},
+                              {238, 43}}));
+}
+
+// ---- Every kernel ------------------------------------------------------------------------------
+
+class KernelTest : public testing::TestWithParam<KernelInfo> {
+  protected:
+    void SetUp() override {
+        if (!GetParam().supported) {
+            GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " kernel";
+        }
+    }
+};
+
+// All 2^24 (Y, Cb, Cr) triples, each Y in both pixels of a group, one Cb at a time. Any wrong
+// chroma term shows, since Y = 0 or Y = 255 leaves every term unclamped.
+TEST_P(KernelTest, MatchesTheExactModelOnEveryTriple) {
+    constexpr std::size_t kGroups = 65536;
+    std::vector<std::uint8_t> uyvy(kGroups * 4);
+    std::vector<std::uint8_t> rgb(kGroups * 6);
+    for (int cb = 0; cb < 256; ++cb) {
+        for (std::size_t g = 0; g < kGroups; ++g) {
+            const auto y = static_cast<std::uint8_t>(g & 0xFF);
+            uyvy[g * 4 + 0] = static_cast<std::uint8_t>(cb);
+            uyvy[g * 4 + 1] = y;
+            uyvy[g * 4 + 2] = static_cast<std::uint8_t>(g >> 8);
+            uyvy[g * 4 + 3] = static_cast<std::uint8_t>(255 - y);
+        }
+        GetParam().run(uyvy.data(), rgb.data(), kGroups * 2);
+        const std::vector<std::uint8_t> expected = expectedRgb(uyvy.data(), kGroups * 2);
+        if (rgb != expected) {
+            const auto at = static_cast<std::size_t>(
+                std::mismatch(rgb.begin(), rgb.end(), expected.begin()).first - rgb.begin());
+            const std::uint8_t* group = &uyvy[at / 6 * 4];
+            FAIL() << "Cb " << cb << " Cr " << int{group[2]} << " Y "
+                   << int{group[at % 6 < 3 ? 1 : 3]} << " channel " << at % 3 << ": got "
+                   << int{rgb[at]} << ", want " << int{expected[at]};
+        }
+    }
+}
+
+// Random bytes, every length from 0 to 300 pixels (odd ones drop the last group's second pixel),
+// at input and output addresses off any alignment; the bytes around the output stay untouched.
+TEST_P(KernelTest, MatchesOnEveryShortLengthAtUnalignedAddresses) {
+    std::mt19937 rng(20240611);
+    constexpr std::size_t kPad = 64;
+    constexpr std::uint8_t kUntouched = 0xA7;
+    for (std::size_t count = 0; count <= 300; ++count) {
+        const std::size_t inOffset = rng() % 64, outOffset = rng() % 64;
+        const std::vector<std::uint8_t> input = randomBytes(inOffset + (count + 1) / 2 * 4, rng);
+        std::vector<std::uint8_t> output(kPad + outOffset + count * 3 + kPad, kUntouched);
+        std::uint8_t* rgb = output.data() + kPad + outOffset;
+
+        GetParam().run(input.data() + inOffset, rgb, count);
+
+        const std::vector<std::uint8_t> expected = expectedRgb(input.data() + inOffset, count);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), rgb))
+            << count << " pixels, offsets " << inOffset << " and " << outOffset;
+        const auto untouched = [&](std::uint8_t b) { return b == kUntouched; };
+        ASSERT_TRUE(std::all_of(output.begin(), output.begin() + kPad + outOffset, untouched))
+            << "wrote before the output, " << count << " pixels";
+        ASSERT_TRUE(std::all_of(rgb + count * 3, output.data() + output.size(), untouched))
+            << "wrote past the output, " << count << " pixels";
+    }
+}
+
+// Memory between two inaccessible pages: touching a byte outside it ends the test with a fault.
+class GuardedBlock {
+  public:
+    explicit GuardedBlock(std::size_t pages)
+        : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))), size_(pages * page_) {
+        void* p = mmap(nullptr, size_ + 2 * page_, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(p, MAP_FAILED);
+        base_ = static_cast<std::uint8_t*>(p);
+        EXPECT_EQ(mprotect(base_, page_, PROT_NONE), 0);
+        EXPECT_EQ(mprotect(base_ + page_ + size_, page_, PROT_NONE), 0);
+    }
+    ~GuardedBlock() { munmap(base_, size_ + 2 * page_); }
+    GuardedBlock(const GuardedBlock&) = delete;
+    GuardedBlock& operator=(const GuardedBlock&) = delete;
+
+    std::uint8_t* begin() const { return base_ + page_; }
+    std::uint8_t* end() const { return base_ + page_ + size_; }
+
+  private:
+    std::size_t page_;
+    std::size_t size_;
+    std::uint8_t* base_ = nullptr;
+};
+
+TEST_P(KernelTest, StaysWithinInputAndOutputThatBorderInaccessiblePages) {
+    std::mt19937 rng(7);
+    GuardedBlock inBlock(2), outBlock(3);
+    for (std::size_t count : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 96, 97, 1001, 1024}) {
+        const std::size_t inBytes = (count + 1) / 2 * 4, outBytes = count * 3;
+        const std::vector<std::uint8_t> input = randomBytes(inBytes, rng);
+        const std::vector<std::uint8_t> expected = expectedRgb(input.data(), count);
+        // Both ends at the page after, then both starts at the page before.
+        for (bool atEnd : {true, false}) {
+            std::uint8_t* in = atEnd ? inBlock.end() - inBytes : inBlock.begin();
+            std::uint8_t* out = atEnd ? outBlock.end() - outBytes : outBlock.begin();
+            std::copy(input.begin(), input.end(), in);
+
+            GetParam().run(in, out, count);
+
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out))
+                << count << " pixels, " << (atEnd ? "at the end" : "at the start");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
+                         testing::ValuesIn(convertKernels().begin(), convertKernels().end()),
+                         [](const testing::TestParamInfo<KernelInfo>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace tintora

@@ -1,0 +1,242 @@
+// Tests of the colour conversion and of decoding frames from files.
+#include "frame/frame_format.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/frame/reference_conversion.h"
+
+namespace tintora {
+namespace {
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+struct PixelCase {
+    const char* name;
+    int y, cb, cr;
+    Rgb rgb;
+};
+
+class KnownPixels : public ::testing::TestWithParam<PixelCase> {};
+
+// Both pixels of a group with the same Y come out as the given colour.
+TEST_P(KnownPixels, ConvertToExpectedColour) {
+    const PixelCase& c = GetParam();
+    const std::uint8_t group[4] = {static_cast<std::uint8_t>(c.cb), static_cast<std::uint8_t>(c.y),
+                                   static_cast<std::uint8_t>(c.cr), static_cast<std::uint8_t>(c.y)};
+    std::uint8_t scalar[6];
+    std::uint8_t best[6];
+    convertPixelsScalar(group, scalar, 2);
+    convertPixels(group, best, 2);
+    for (int pixel = 0; pixel < 2; ++pixel) {
+        const Rgb gotScalar{scalar[pixel * 3], scalar[pixel * 3 + 1], scalar[pixel * 3 + 2]};
+        const Rgb gotBest{best[pixel * 3], best[pixel * 3 + 1], best[pixel * 3 + 2]};
+        EXPECT_EQ(gotScalar, c.rgb) << "pixel " << pixel;
+        EXPECT_EQ(gotBest, c.rgb) << "pixel " << pixel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversion, KnownPixels,
+    ::testing::Values(PixelCase{"Grey128", 128, 128, 128, {128, 128, 128}},
+                      PixelCase{"Black", 0, 128, 128, {0, 0, 0}},
+                      PixelCase{"White", 255, 128, 128, {255, 255, 255}},
+                      PixelCase{"Grey16", 16, 128, 128, {16, 16, 16}},
+                      PixelCase{"AllBytes255", 255, 255, 255, {255, 120, 255}},
+                      PixelCase{"AllZeroClampsRedAndBlue", 0, 0, 0, {0, 135, 0}},
+                      PixelCase{"BlueJustBelow14", 145, 54, 34, {13, 237, 13}},
+                      PixelCase{"GreenJustAbove12", 49, 82, 202, {152, 12, 0}},
+                      PixelCase{"BlueJustBelow61", 100, 106, 145, {123, 95, 60}}),
+    [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+
+// The chroma terms are the floors of the exact real-valued terms, for every (Cb, Cr) pair.
+TEST(ChromaTerms, EqualExactFloorsForEveryPair) {
+    using testing::Wide;
+    for (int cb = 0; cb < 256; ++cb) {
+        for (int cr = 0; cr < 256; ++cr) {
+            const testing::ReferenceChroma exact = testing::referenceChroma(cb, cr);
+            const ChromaTerms terms = chromaTerms(cb, cr);
+            // An arithmetic shift right is the floor of the division.
+            ASSERT_EQ(terms.red, static_cast<int>(exact.red >> testing::kScaleBits))
+                << "Cb " << cb << " Cr " << cr;
+            ASSERT_EQ(terms.green, static_cast<int>(exact.green >> testing::kScaleBits))
+                << "Cb " << cb << " Cr " << cr;
+            ASSERT_EQ(terms.blue, static_cast<int>(exact.blue >> testing::kScaleBits))
+                << "Cb " << cb << " Cr " << cr;
+        }
+    }
+}
+
+// Every (Y, Cb, Cr) triple, through the portable kernel and the one chosen for this CPU, against
+// the exact reference. Each (Cb, Cr) pair is one run of 128 groups carrying Y = 0..255.
+TEST(ConvertPixels, MatchExactReferenceForEveryTriple) {
+    std::vector<std::uint8_t> groups(128 * 4);
+    std::vector<std::uint8_t> scalar(256 * 3);
+    std::vector<std::uint8_t> best(256 * 3);
+    for (int cb = 0; cb < 256; ++cb) {
+        for (int cr = 0; cr < 256; ++cr) {
+            for (int g = 0; g < 128; ++g) {
+                groups[g * 4] = static_cast<std::uint8_t>(cb);
+                groups[g * 4 + 1] = static_cast<std::uint8_t>(2 * g);
+                groups[g * 4 + 2] = static_cast<std::uint8_t>(cr);
+                groups[g * 4 + 3] = static_cast<std::uint8_t>(2 * g + 1);
+            }
+            convertPixelsScalar(groups.data(), scalar.data(), 256);
+            convertPixels(groups.data(), best.data(), 256);
+            const testing::ReferenceChroma chroma = testing::referenceChroma(cb, cr);
+            for (int y = 0; y < 256; ++y) {
+                const Rgb want = testing::referencePixel(y, chroma);
+                const Rgb gotScalar{scalar[y * 3], scalar[y * 3 + 1], scalar[y * 3 + 2]};
+                const Rgb gotBest{best[y * 3], best[y * 3 + 1], best[y * 3 + 2]};
+                ASSERT_EQ(gotScalar, want) << "Y " << y << " Cb " << cb << " Cr " << cr;
+                ASSERT_EQ(gotBest, want) << "Y " << y << " Cb " << cb << " Cr " << cr;
+            }
+        }
+    }
+}
+
+// An odd count drops the last group's second pixel: exact-size heap blocks let the address
+// sanitizer catch a read or write past either end.
+TEST(ConvertPixels, OddCountStaysInsideExactBuffers) {
+    for (const auto convert : {&convertPixelsScalar, &convertPixels}) {
+        for (std::size_t count : {std::size_t{1}, std::size_t{3}, std::size_t{33}}) {
+            const std::size_t groups = (count + 1) / 2;
+            std::vector<std::uint8_t> input(groups * 4);
+            for (std::size_t i = 0; i < input.size(); ++i) {
+                input[i] = static_cast<std::uint8_t>(i * 37 + 11);
+            }
+            std::vector<std::uint8_t> output(count * 3);
+            convert(input.data(), output.data(), count);
+            for (std::size_t p = 0; p < count; ++p) {
+                const std::uint8_t* g = &input[p / 2 * 4];
+                const Rgb want = testing::referencePixel(g[1 + (p % 2) * 2], g[0], g[2]);
+                const Rgb got{output[p * 3], output[p * 3 + 1], output[p * 3 + 2]};
+                EXPECT_EQ(got, want) << "count " << count << " pixel " << p;
+            }
+        }
+    }
+}
+
+TEST(FrameSizes, CountWholeGroupsAndRgbBytes) {
+    EXPECT_EQ(frameInputBytes(720, 486), 720u * 486 * 2);
+    EXPECT_EQ(frameInputBytes(3, 3), 20u);
+    EXPECT_EQ(frameInputBytes(1, 1), 4u);
+    EXPECT_EQ(frameBufferBytes(720, 486), 720u * 486 * 3);
+    EXPECT_EQ(frameBufferBytes(3, 3), 27u);
+}
+
+// A temporary folder for one test, removed with everything in it afterwards.
+class DecodeFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tintora-decode-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Writes bytes to a new file and opens it for reading.
+    int openFileWith(const std::vector<std::uint8_t>& bytes) {
+        const std::string path = dir_ + "/frame.yuv";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return ::open(path.c_str(), O_RDONLY);
+    }
+
+    // Decodes with exactly-sized heap buffers and returns the RGB bytes.
+    static std::vector<std::uint8_t> decode(int fd, int width, int height) {
+        std::vector<std::uint8_t> input(frameInputBytes(width, height));
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+        DecodeFrame(fd, rgb.data(), width, height, input.data());
+        return rgb;
+    }
+
+    static std::vector<std::uint8_t> expectedFrame(std::vector<std::uint8_t> groups,
+                                                   std::size_t pixels) {
+        return testing::referenceFrame(std::move(groups), pixels);
+    }
+
+    static std::vector<std::uint8_t> pattern(std::size_t size) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 73 + 5);
+        return bytes;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(DecodeFrameTest, EmptyFileGivesWholeFrameOfAllBytes255Colour) {
+    const int fd = openFileWith({});
+    ASSERT_GE(fd, 0);
+    const std::vector<std::uint8_t> rgb = decode(fd, 4, 3);
+    ::close(fd);
+    for (std::size_t p = 0; p < 12; ++p) {
+        EXPECT_EQ((Rgb{rgb[p * 3], rgb[p * 3 + 1], rgb[p * 3 + 2]}), (Rgb{255, 120, 255}))
+            << "pixel " << p;
+    }
+}
+
+// Files ending after each byte of the last group: the missing bytes read as 255.
+TEST_F(DecodeFrameTest, FileEndingInsideGroupFillsMissingBytesWith255) {
+    const std::vector<std::uint8_t> full = {54, 145, 34, 145, 82, 49, 202, 100};
+    for (std::size_t length = 4; length <= 8; ++length) {
+        const std::vector<std::uint8_t> bytes(full.begin(), full.begin() + length);
+        const int fd = openFileWith(bytes);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(decode(fd, 4, 1), expectedFrame(bytes, 4)) << length << " bytes";
+        ::close(fd);
+    }
+    // Only Y1 missing: Cb 82, Y0 49, Cr 202 from the file; Y1 = 255 gives (255, 218, 173).
+    const int fd = openFileWith({82, 49, 202});
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(decode(fd, 2, 1), (std::vector<std::uint8_t>{152, 12, 0, 255, 218, 173}));
+    ::close(fd);
+}
+
+TEST_F(DecodeFrameTest, LongerFileIsReadOnlyUpToTheFrameEnd) {
+    const std::vector<std::uint8_t> bytes = pattern(6 * 4 * 2 + 100);
+    const int fd = openFileWith(bytes);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(decode(fd, 6, 4), expectedFrame({bytes.begin(), bytes.begin() + 48}, 24));
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 48);
+    ::close(fd);
+}
+
+// 3 x 3 pixels need five groups (20 bytes) and fill 27 bytes; the file's 18 bytes end in the
+// last group, whose second pixel is dropped.
+TEST_F(DecodeFrameTest, OddPixelCountFillsExactBuffer) {
+    const std::vector<std::uint8_t> bytes = pattern(18);
+    const int fd = openFileWith(bytes);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(decode(fd, 3, 3), expectedFrame(bytes, 9));
+    ::close(fd);
+}
+
+// A source that hands out a few bytes per read: every piece is gathered into the frame.
+TEST_F(DecodeFrameTest, ShortReadsAreGathered) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    const std::vector<std::uint8_t> bytes = pattern(40);
+    for (std::size_t at = 0; at < bytes.size(); at += 7) {
+        const std::size_t n = std::min<std::size_t>(7, bytes.size() - at);
+        ASSERT_EQ(::write(ends[1], bytes.data() + at, n), static_cast<ssize_t>(n));
+    }
+    ::close(ends[1]);
+    EXPECT_EQ(decode(ends[0], 5, 4), expectedFrame(bytes, 20));
+    ::close(ends[0]);
+}
+
+}  // namespace
+}  // namespace tintora
