@@ -1,26 +1,136 @@
 // File selection of the main window: open dialog, command line, drops and folder stepping.
-// Placeholder bodies until the file selection lands.
-#include <QFileDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 
+#include <optional>
+
+#include "frame/paths.h"
+#include "viewer/file_names.h"
 #include "viewer/unit1.h"
 
 namespace tintora {
 
-void TForm1::Open1Click() {}
-void TForm1::FormShow() {}
-void TForm1::WMDropFiles(const std::string&) {}
-void TForm1::FormKeyDown(int) {}
-void TForm1::keyPressEvent(QKeyEvent* event) {
-    QMainWindow::keyPressEvent(event);
-}
-void TForm1::dragEnterEvent(QDragEnterEvent*) {}
-void TForm1::dropEvent(QDropEvent*) {}
+namespace {
 
-QtOpenDialog::QtOpenDialog() = default;
-QtOpenDialog::~QtOpenDialog() = default;
-std::optional<std::string> QtOpenDialog::run(const std::string&) {
+// Key codes that FormKeyDown steps on.
+constexpr int kKeySpace = 32;
+constexpr int kKeyBackspace = 8;
+
+constexpr const char* kForwardEndMessage = "順方向最後です";
+constexpr const char* kBackwardEndMessage = "逆方向最後です";
+
+// The command line and drops: CurrentFile is set; open it when its suffix is accepted,
+// otherwise say which suffix cannot be opened.
+void openAcceptedName(TForm1& form) {
+    const AcceptedName test = IsAcceptedName(form.CurrentFile);
+    if (test.accepted) {
+        form.setCaption(form.CurrentFile);
+        form.FrameLoaded = form.OpenFrame();
+    } else {
+        form.messages().showMessage(RefusedNameMessage(test.suffix));
+    }
+}
+
+// The first local file among the dropped items; none when no item is a local file.
+std::optional<std::string> firstLocalFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return std::nullopt;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile().toStdString();
+        }
+    }
     return std::nullopt;
+}
+
+}  // namespace
+
+void TForm1::Open1Click() {
+    const std::optional<std::string> name = RunOpenDialog(OpenDialog1, CurrentFile);
+    if (!name) {
+        // Stepping stays off until a file is opened again; everything else stays as it was.
+        FrameLoaded = false;
+        return;
+    }
+    CurrentFile = *name;
+    setCaption(CurrentFile);
+    FrameLoaded = OpenFrame();
+}
+
+void TForm1::FormShow() {
+    if (arguments().empty()) {
+        return;
+    }
+    CurrentFile = arguments().front();
+    openAcceptedName(*this);
+}
+
+void TForm1::WMDropFiles(const std::string& fileName) {
+    CurrentFile = fileName;
+    openAcceptedName(*this);
+}
+
+void TForm1::FormKeyDown(int key) {
+    if (!FrameLoaded || (key != kKeySpace && key != kKeyBackspace)) {
+        return;
+    }
+    const std::string dir = ExtractDir(CurrentFile);
+    const std::string name = CurrentFile.substr(dir.size());
+    const int direction = key == kKeySpace ? 1 : -1;
+    FLBox1.setDirectory(dir);
+
+    int position = FLBox1.indexOf(name) + direction;
+    const int count = FLBox1.count();
+    if (position == count && direction == 1) {
+        position = 0;
+        beeper().beep();
+        messages().showMessage(kForwardEndMessage);
+    }
+    if (position == -1 && direction == -1) {
+        position = count - 1;
+        beeper().beep();
+        messages().showMessage(kBackwardEndMessage);
+    }
+    // An entry outside the list throws here, before anything has changed.
+    CurrentFile = dir + FLBox1.entry(position);
+    setCaption(CurrentFile);
+    FrameLoaded = OpenFrame();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Modifier keys make no difference to stepping.
+    const int key = event->key() == Qt::Key_Space       ? kKeySpace
+                    : event->key() == Qt::Key_Backspace ? kKeyBackspace
+                                                        : 0;
+    if (key == 0) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    guarded([this, key] { FormKeyDown(key); });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (firstLocalFile(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    // Only the first dropped file is opened, its path taken whole.
+    const std::optional<std::string> file = firstLocalFile(event->mimeData());
+    if (!file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    guarded([this, &file] { WMDropFiles(*file); });
 }
 
 }  // namespace tintora

@@ -1,0 +1,64 @@
+// The Qt open dialog behind the window's open-dialog service.
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QVariant>
+
+#include <filesystem>
+#include <system_error>
+
+#include "frame/paths.h"
+#include "viewer/ui_services.h"
+
+namespace tintora {
+
+namespace {
+
+// The dialog itself keeps the name chosen last, so it can offer it again.
+constexpr const char* kLastNameProperty = "tintoraLastName";
+
+}  // namespace
+
+QtOpenDialog::QtOpenDialog() = default;
+QtOpenDialog::~QtOpenDialog() = default;
+
+std::optional<std::string> QtOpenDialog::run(const std::string& start) {
+    if (!dialog_) {
+        // One dialog for the whole run, so its filter entry is remembered between uses.
+        dialog_ = std::make_unique<QFileDialog>();
+        // Any typed name is accepted, whether or not such a file exists.
+        dialog_->setFileMode(QFileDialog::AnyFile);
+        dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+        const QStringList filters = {QStringLiteral("YUVフォーマット(*.dt)"),
+                                     QStringLiteral("YUVフォーマット(*.yuv)")};
+        dialog_->setNameFilters(filters);
+        dialog_->selectNameFilter(filters.front());
+    }
+    // A start text that names a file starts the dialog in that file's folder.
+    const std::string folder = ExtractDir(start);
+    if (!folder.empty()) {
+        dialog_->setDirectory(QDir::current().absoluteFilePath(QString::fromStdString(folder)));
+    } else if (!start.empty()) {
+        dialog_->setDirectory(QDir::current());
+    }
+    const QString lastName = dialog_->property(kLastNameProperty).toString();
+    if (!lastName.isEmpty()) {
+        dialog_->selectFile(QFileInfo(lastName).fileName());
+    }
+
+    if (dialog_->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList files = dialog_->selectedFiles();
+    const QString name = files.isEmpty() ? QString() : files.front();
+    dialog_->setProperty(kLastNameProperty, name);
+    // The chosen file's folder becomes the current directory, as a file dialog does.
+    const std::string chosenFolder = ExtractDir(name.toStdString());
+    if (!chosenFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::current_path(chosenFolder, ignored);
+    }
+    return name.toStdString();
+}
+
+}  // namespace tintora
