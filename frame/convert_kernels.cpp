@@ -1,20 +1,32 @@
-// Chooses the conversion kernel for this CPU.
+// Lists the conversion kernels of this build and chooses the one for this CPU.
 #include "frame/convert_kernels.h"
 
+#include "frame/convert_kernels_x86.h"
 #include "frame/frame_format.h"
 
 namespace tintora {
 
 std::span<const KernelInfo> convertKernels() {
-    static const KernelInfo kernels[] = {{"scalar", &convertPixelsScalar, true}};
+    // Probed once: the CPU cannot change while the program runs.
+    static const KernelInfo kernels[] = {
+        {"scalar", &convertPixelsScalar, true},
+#if defined(__x86_64__)
+        {"ssse3", &x86::convertPixelsSsse3, x86::ssse3Supported()},
+        {"avx2", &x86::convertPixelsAvx2, x86::avx2Supported()},
+        {"avx512", &x86::convertPixelsAvx512, x86::avx512Supported()},
+#endif
+    };
     return kernels;
 }
 
 ConvertKernel bestConvertKernel() {
+    // The list runs from the slowest kernel to the fastest.
     static const ConvertKernel best = [] {
         ConvertKernel chosen = nullptr;
         for (const KernelInfo& k : convertKernels()) {
-            if (k.supported) chosen = k.run;
+            if (k.supported) {
+                chosen = k.run;
+            }
         }
         return chosen;
     }();

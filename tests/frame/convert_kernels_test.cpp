@@ -9,12 +9,18 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace tintora {
+
+// Names a kernel in failure messages.
+[[maybe_unused]] static void PrintTo(const KernelInfo& kernel, std::ostream* os) {
+    *os << kernel.name;
+}
+
 namespace {
 
 __extension__ using Int128 = __int128;
