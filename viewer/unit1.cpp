@@ -8,16 +8,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
-#include "frame/paths.h"
 #include "frame/whole_number.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
 #include "settings/settings_file.h"
-#include "viewer/application.h"
 
 namespace tintora {
 
@@ -132,8 +127,11 @@ void TForm1::FormCreate() {
 
     FrameHeight = strToInt(text(Edit_Height));
     FrameWidth = strToInt(text(Edit_Width));
-    // Outer size: the menu bar is part of it, like the window frame on systems that report one.
-    resize(FrameWidth, FrameHeight + Image1->y());
+    // Outer size: the menu bar is part of it, and so is the window frame where the window
+    // system reports one.
+    outerSize_ = QSize(FrameWidth, FrameHeight + Image1->y());
+    create();
+    fitOuterSize();
 
     FrameBuffer = nullptr;
     FrameLoaded = false;
@@ -181,6 +179,42 @@ void TForm1::lockSize() {
     setFocus();
 }
 
+void TForm1::fitOuterSize() {
+    if (!outerSize_) {
+        return;
+    }
+    const QMargins margins = frameMargins();
+    if (fittedMargins_ && *fittedMargins_ == margins) {
+        return;
+    }
+    fittedMargins_ = margins;
+    resize(outerSize_->width() - margins.left() - margins.right(),
+           outerSize_->height() - margins.top() - margins.bottom());
+}
+
+QMargins TForm1::frameMargins() const {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool result = QMainWindow::event(event);
+    // Some window systems report the frame only once the window is shown; until the first
+    // frame fits the window to the picture, keep the outer size of creation.
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            fitOuterSize();
+            break;
+        default:
+            break;
+    }
+    return result;
+}
+
 void TForm1::updateSaveEnabled() {
     BMPS1->setEnabled(FrameBuffer != nullptr);
 }
@@ -203,6 +237,7 @@ void TForm1::ShowFrame() {
     if (menuHeight < 0) {
         menuHeight = MainMenu1->sizeHint().height();
     }
+    outerSize_.reset();
     resize(FrameWidth, menuHeight + Image1->y() + FrameHeight);
 
     std::unique_ptr<Bitmap> bitmap = MakeBitmap(FrameBuffer, FrameWidth, FrameHeight);
@@ -242,47 +277,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-namespace {
-
-std::string executablePath() {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        return path.string();
-    }
-    return QCoreApplication::applicationFilePath().toStdString();
-}
-
-}  // namespace
-
-int runViewer(int argc, char** argv) {
-    // The file named first is taken before Qt removes the options it knows from the list.
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    TintoraApplication application(argc, argv);
-    QtMessages messages;
-    application.setMessages(&messages);
-    QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-    setAllocationFailureHandler([&messages] {
-        messages.showMessage("NULL");
-        std::exit(1);
-    });
-    QtBeeper beeper;
-    QtOpenDialog openDialog;
-    QtSaveDialog saveDialog;
-    try {
-        TForm1 form(UiServices{messages, beeper, openDialog, saveDialog},
-                    settingsFilePath(ExtractDir(executablePath())), std::move(arguments));
-        // A file named on the command line is loaded, and any message shown, before the window
-        // is seen.
-        form.guarded([&form] { form.FormShow(); });
-        form.show();
-        QApplication::exec();
-    } catch (const std::exception& e) {
-        messages.showError(errorDisplayText(e.what()));
-    }
-    return 0;
 }
 
 }  // namespace tintora

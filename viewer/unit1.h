@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QSize>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -102,16 +104,24 @@ class TForm1 : public QMainWindow, public FrameState {
     void dragEnterEvent(QDragEnterEvent* event) override;  // file selection
     void dropEvent(QDropEvent* event) override;            // file selection
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void buildComponents();
     void lockSize();
     void updateSaveEnabled();
+    // Sizes the window so that its outer size, frame included, is outerSize_.
+    void fitOuterSize();
+    QMargins frameMargins() const;
 
     Messages& messages_;
     Beeper& beeper_;
     std::string settingsPath_;
     std::vector<std::string> arguments_;
+    // The outer size of creation, kept until the first frame is shown, and the frame margins
+    // it was last fitted with.
+    std::optional<QSize> outerSize_;
+    std::optional<QMargins> fittedMargins_;
 };
 
 // The single main window, or null when there is none.

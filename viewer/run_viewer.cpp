@@ -1,0 +1,59 @@
+// The viewer program's start-up: application, main window, command line, event loop.
+#include <QApplication>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "frame/frame_state.h"
+#include "frame/paths.h"
+#include "settings/settings_file.h"
+#include "viewer/application.h"
+#include "viewer/unit1.h"
+
+namespace tintora {
+
+namespace {
+
+std::string executablePath() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        return path.string();
+    }
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+}  // namespace
+
+int runViewer(int argc, char** argv) {
+    // The file named first is taken before Qt removes the options it knows from the list.
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    TintoraApplication application(argc, argv);
+    QtMessages messages;
+    application.setMessages(&messages);
+    QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    setAllocationFailureHandler([&messages] {
+        messages.showMessage("NULL");
+        std::exit(1);
+    });
+    QtBeeper beeper;
+    QtOpenDialog openDialog;
+    QtSaveDialog saveDialog;
+    try {
+        TForm1 form(UiServices{messages, beeper, openDialog, saveDialog},
+                    settingsFilePath(ExtractDir(executablePath())), std::move(arguments));
+        // A file named on the command line is loaded, and any message shown, before the window
+        // is seen.
+        form.guarded([&form] { form.FormShow(); });
+        form.show();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        messages.showError(errorDisplayText(e.what()));
+    }
+    return 0;
+}
+
+}  // namespace tintora
