@@ -10,18 +10,22 @@ namespace tintora {
 // Rows reached by number (0 is the top row), B, G, R per pixel, each row padded with zero bytes
 // to a multiple of 4 bytes.
 class Bitmap {
-public:
+  public:
+    // The padding is zeroed; the pixel bytes are left for the caller to fill. Throws
+    // std::invalid_argument for a size below zero.
     Bitmap(std::int32_t width, std::int32_t height);
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
     std::size_t stride() const { return stride_; }
-    std::uint8_t* row(std::int32_t y) { return bits_.get() + stride_ * static_cast<std::size_t>(y); }
+    std::uint8_t* row(std::int32_t y) {
+        return bits_.get() + stride_ * static_cast<std::size_t>(y);
+    }
     const std::uint8_t* row(std::int32_t y) const {
         return bits_.get() + stride_ * static_cast<std::size_t>(y);
     }
     const std::uint8_t* bits() const { return bits_.get(); }
 
-private:
+  private:
     std::int32_t width_;
     std::int32_t height_;
     std::size_t stride_;

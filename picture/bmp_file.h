@@ -1,6 +1,7 @@
 // Writing a bitmap as a 24-bit BMP file, and the save command's logic.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,5 +17,13 @@ void saveBitmapAsBmp(const Bitmap& bitmap, const std::string& fileName);
 // The save command after its dialog: builds the bitmap of the frame and writes it to fileName.
 void saveFrameAsBmp(const std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                     const std::string& fileName);
+
+// The 54-byte file and info header of the bitmap's BMP file.
+std::array<std::uint8_t, 54> bmpHeader(const Bitmap& bitmap);
+
+// Writes the bitmap's BMP bytes to an open file descriptor at its position: the writer behind
+// saveBitmapAsBmp. Returns 0, or the errno value of the failed write. SIGXFSZ is ignored while it
+// writes, so a file-size limit gives EFBIG.
+int writeBmp(const Bitmap& bitmap, int fd);
 
 }  // namespace tintora
