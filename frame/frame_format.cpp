@@ -148,6 +148,8 @@ std::size_t frameBufferBytes(std::int32_t width, std::int32_t height) {
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                  std::uint8_t* input) {
     const std::size_t wanted = frameInputBytes(width, height);
+    if (wanted == 0)
+        return;
     std::size_t got = 0;
     // Read the whole frame at once where the system allows; continue after short reads and
     // interruptions, and stop at the end of the file or on an error.
@@ -163,8 +165,6 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
     }
     // Bytes the file lacks read as 255.
     std::memset(input + got, 0xFF, wanted - got);
-    if (wanted == 0)
-        return;
     convertPixels(input, frameBuffer,
                   static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 }

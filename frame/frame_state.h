@@ -17,7 +17,7 @@ using AllocationFailureHandler = std::function<void()>;
 void setAllocationFailureHandler(AllocationFailureHandler handler);
 
 class FrameState {
-public:
+  public:
     FrameState() = default;
     ~FrameState();
     FrameState(const FrameState&) = delete;
@@ -28,7 +28,11 @@ public:
     // nothing is converted or changed). Throws Error for a size text that does not convert or a
     // size that is refused, with the state unchanged. Never changes FrameLoaded.
     int LoadFrame(const std::string& widthText, const std::string& heightText);
+    // Allocates FrameWidth x FrameHeight x 3 bytes, not initialised, together with the block the
+    // file is read into. Throws Error first for a size checkFrameSize refuses; calls the
+    // allocation-failure handler when the memory cannot be had.
     void AllocFrameBuffer();
+    // Releases the buffer, if any, and sets it to none; FrameLoaded is left alone.
     void FreeFrameBuffer();
 
     std::string CurrentFile;
@@ -37,7 +41,7 @@ public:
     std::uint8_t* FrameBuffer = nullptr;
     bool FrameLoaded = false;
 
-private:
+  private:
     // UYVY bytes of the last load, kept for the next load of the same size.
     std::uint8_t* inputBuffer_ = nullptr;
 };
