@@ -74,16 +74,19 @@ const std::vector<std::array<int, 3>>& chromaFloors() {
     return table;
 }
 
-// The RGB bytes the contract asks for: (count + 1) / 2 groups in, count * 3 bytes out.
+// The RGB bytes the contract asks for: (count + 1) / 2 groups in, count * 3 bytes out. Plain
+// pointers and loops keep it quick in the unoptimised sanitizer build.
 std::vector<std::uint8_t> expectedRgb(const std::uint8_t* uyvy, std::size_t count) {
-    const auto& floors = chromaFloors();
+    const std::array<int, 3>* floors = chromaFloors().data();
     std::vector<std::uint8_t> rgb(count * 3);
+    std::uint8_t* out = rgb.data();
     for (std::size_t p = 0; p < count; ++p) {
         const std::uint8_t* group = uyvy + p / 2 * 4;
-        const std::array<int, 3>& terms = floors[(group[0] << 8) | group[2]];
+        const int* terms = floors[(group[0] << 8) | group[2]].data();
         const int y = group[p % 2 == 0 ? 1 : 3];
         for (int i = 0; i < 3; ++i) {
-            rgb[p * 3 + i] = static_cast<std::uint8_t>(std::clamp(y + terms[i], 0, 255));
+            const int v = y + terms[i];
+            *out++ = static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
         }
     }
     return rgb;
@@ -178,12 +181,13 @@ TEST_P(KernelTest, MatchesTheExactModelOnEveryTriple) {
     std::vector<std::uint8_t> uyvy(kGroups * 4);
     std::vector<std::uint8_t> rgb(kGroups * 6);
     for (int cb = 0; cb < 256; ++cb) {
-        for (std::size_t g = 0; g < kGroups; ++g) {
+        std::uint8_t* group = uyvy.data();
+        for (std::size_t g = 0; g < kGroups; ++g, group += 4) {
             const auto y = static_cast<std::uint8_t>(g & 0xFF);
-            uyvy[g * 4 + 0] = static_cast<std::uint8_t>(cb);
-            uyvy[g * 4 + 1] = y;
-            uyvy[g * 4 + 2] = static_cast<std::uint8_t>(g >> 8);
-            uyvy[g * 4 + 3] = static_cast<std::uint8_t>(255 - y);
+            group[0] = static_cast<std::uint8_t>(cb);
+            group[1] = y;
+            group[2] = static_cast<std::uint8_t>(g >> 8);
+            group[3] = static_cast<std::uint8_t>(255 - y);
         }
         GetParam().run(uyvy.data(), rgb.data(), kGroups * 2);
         const std::vector<std::uint8_t> expected = expectedRgb(uyvy.data(), kGroups * 2);
