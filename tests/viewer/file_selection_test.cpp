@@ -1,0 +1,572 @@
+// Tests of choosing the file on show: open dialog, command line, drops and Space/Backspace
+// stepping.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recorders.h"
+#include "viewer/application.h"
+#include "viewer/unit1.h"
+
+using tintora::TForm1;
+using tintora::testing::EventLog;
+using tintora::testing::Recorders;
+using tintora::testing::RecordingMessages;
+
+namespace {
+
+constexpr const char* kOpenFailed =
+    "message:ファイルを開くことが出来ませんでした\nもしくはその名前のファイルは存在しません";
+constexpr const char* kForwardEnd = "message:順方向最後です";
+constexpr const char* kBackwardEnd = "message:逆方向最後です";
+const QString kLongFolder = QString("n").repeated(120);
+
+// Also notes which file was current when each message was shown.
+class WatchingMessages : public RecordingMessages {
+  public:
+    using RecordingMessages::RecordingMessages;
+    void showMessage(const std::string& text) override {
+        currentFileAtMessage.push_back(tintora::Form1 ? tintora::Form1->CurrentFile : "");
+        RecordingMessages::showMessage(text);
+    }
+    std::vector<std::string> currentFileAtMessage;
+};
+
+// A 2 x 1 frame whose two pixels are the grey (grey, grey, grey): no colour difference.
+void writeFrame(const std::string& path, int grey) {
+    const auto y = static_cast<char>(grey);
+    std::ofstream(path, std::ios::binary) << '\x80' << y << '\x80' << y;
+}
+
+QMimeData* urlData(const QStringList& urls) {
+    auto* data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString& url : urls) {
+        list.append(QUrl(url));
+    }
+    data->setUrls(list);
+    return data;
+}
+
+}  // namespace
+
+class FileSelectionTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void stepsThroughTheFolderAndWraps();
+    void singleFrameFolderReloadsItself();
+    void relativeNamesKeepResolving_data();
+    void relativeNamesKeepResolving();
+    void refusedNameStillCurrent();
+    void emptyListGivesTheListError_data();
+    void emptyListGivesTheListError();
+    void fileRemovedAfterListingTurnsSteppingOff();
+    void folderRemovedBeforeStepping();
+    void listStaysUntilAnotherFolderIsRead();
+    void sizeFieldTakesSpaceAndBackspace();
+    void commandLineName_data();
+    void commandLineName();
+    void onlyTheFirstArgumentCounts_data();
+    void onlyTheFirstArgumentCounts();
+    void dropOpensFirstLocalFile_data();
+    void dropOpensFirstLocalFile();
+    void dialogOpensAnyName();
+    void cancelledDialogKeepsPictureAndStopsStepping();
+
+  private:
+    TForm1& makeForm(std::vector<std::string> arguments = {});
+    std::string path(const std::string& name) const {
+        return dir_->filePath(QString::fromStdString(name)).toStdString();
+    }
+    // Opens file through the open dialog, as the user would with Ctrl+O.
+    void openWithDialog(const std::string& file);
+    void press(Qt::Key key) { QTest::keyClick(form_->windowHandle(), key); }
+    int shownGrey() const { return qRed(form_->Image1->picture().pixel(0, 0)); }
+    QString caption() const { return form_->windowHandle()->title(); }
+    // The file on show: current file, caption, loaded flag and picture agree.
+    void checkShown(const std::string& file, int grey);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Recorders> recorders_;
+    std::unique_ptr<WatchingMessages> messages_;
+    std::unique_ptr<TForm1> form_;
+    std::filesystem::path savedCurrent_;
+};
+
+void FileSelectionTest::init() {
+    savedCurrent_ = std::filesystem::current_path();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    recorders_ = std::make_unique<Recorders>();
+    messages_ = std::make_unique<WatchingMessages>(recorders_->log);
+    static_cast<tintora::TintoraApplication*>(qApp)->setMessages(messages_.get());
+    std::ofstream(path("tintora.ini")) << "[FORM]\nWIDTH=2\nHEIGHT=1\n";
+}
+
+void FileSelectionTest::cleanup() {
+    form_.reset();
+    static_cast<tintora::TintoraApplication*>(qApp)->setMessages(nullptr);
+    messages_.reset();
+    recorders_.reset();
+    std::filesystem::current_path(savedCurrent_);
+    dir_.reset();
+}
+
+TForm1& FileSelectionTest::makeForm(std::vector<std::string> arguments) {
+    form_ = std::make_unique<TForm1>(
+        tintora::UiServices{*messages_, recorders_->beeper, recorders_->openDialog,
+                            recorders_->saveDialog},
+        path("tintora.ini"), std::move(arguments));
+    return *form_;
+}
+
+void FileSelectionTest::openWithDialog(const std::string& file) {
+    recorders_->openDialog.answers.push_back(file);
+    form_->Open1->trigger();
+}
+
+void FileSelectionTest::checkShown(const std::string& file, int grey) {
+    QCOMPARE(form_->CurrentFile, file);
+    QCOMPARE(caption(), QString::fromStdString(file));
+    QVERIFY(form_->FrameLoaded);
+    QCOMPARE(shownGrey(), grey);
+}
+
+void FileSelectionTest::stepsThroughTheFolderAndWraps() {
+    writeFrame(path("a.yuv"), 10);
+    writeFrame(path("B.dt"), 20);
+    writeFrame(path("c.YUV"), 30);
+    writeFrame(path("d.txt"), 40);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("B.dt"));
+    checkShown(path("B.dt"), 20);
+
+    struct Step {
+        Qt::Key key;
+        const char* shows;
+        int grey;
+        EventLog log;  // what the step beeps and says
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_Space, "c.YUV", 30, {}},
+        {Qt::Key_Space, "a.yuv", 10, {"beep", kForwardEnd}},
+        {Qt::Key_Backspace, "c.YUV", 30, {"beep", kBackwardEnd}},
+        {Qt::Key_Backspace, "B.dt", 20, {}},
+        {Qt::Key_Space, "c.YUV", 30, {}},
+        {Qt::Key_Backspace, "B.dt", 20, {}},
+    };
+    for (const Step& step : steps) {
+        const std::string before = form.CurrentFile;
+        recorders_->log.clear();
+        messages_->currentFileAtMessage.clear();
+        press(step.key);
+        QCOMPARE(recorders_->log, step.log);
+        checkShown(path(step.shows), step.grey);
+        // The end message comes before the other end is loaded.
+        if (!step.log.empty()) {
+            QCOMPARE(messages_->currentFileAtMessage, std::vector<std::string>{before});
+        }
+    }
+}
+
+void FileSelectionTest::singleFrameFolderReloadsItself() {
+    writeFrame(path("only.dt"), 10);
+    writeFrame(path("notes.txt"), 90);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("only.dt"));
+
+    // The file changes on disk, so a reload shows in the picture.
+    writeFrame(path("only.dt"), 50);
+    press(Qt::Key_Space);
+    QCOMPARE(recorders_->log, (EventLog{"beep", kForwardEnd}));
+    checkShown(path("only.dt"), 50);
+
+    writeFrame(path("only.dt"), 60);
+    press(Qt::Key_Backspace);
+    QCOMPARE(recorders_->log, (EventLog{"beep", kForwardEnd, "beep", kBackwardEnd}));
+    checkShown(path("only.dt"), 60);
+}
+
+void FileSelectionTest::relativeNamesKeepResolving_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("no folder part") << "";
+    QTest::newRow("relative folder") << "sub/";
+}
+
+void FileSelectionTest::relativeNamesKeepResolving() {
+    QFETCH(QString, folder);
+    const std::string prefix = folder.toStdString();
+    std::filesystem::create_directories(path("sub"));
+    writeFrame(path(prefix + "a.yuv"), 10);
+    writeFrame(path(prefix + "b.yuv"), 20);
+    std::filesystem::current_path(dir_->path().toStdString());
+    TForm1& form = makeForm({prefix + "a.yuv"});
+    form.FormShow();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    checkShown(prefix + "a.yuv", 10);
+
+    press(Qt::Key_Space);
+    checkShown(prefix + "b.yuv", 20);
+    press(Qt::Key_Space);
+    checkShown(prefix + "a.yuv", 10);
+    QCOMPARE(recorders_->log, (EventLog{"beep", kForwardEnd}));
+    QCOMPARE(std::filesystem::current_path().string(), dir_->path().toStdString());
+}
+
+void FileSelectionTest::refusedNameStillCurrent() {
+    writeFrame(path("a.yuv"), 10);
+    writeFrame(path("b.yuv"), 20);
+    writeFrame(path("note.txt"), 90);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("b.yuv"));
+
+    const auto dropNote = [&] {
+        const std::unique_ptr<QMimeData> data(
+            urlData({QUrl::fromLocalFile(QString::fromStdString(path("note.txt"))).toString()}));
+        QDragEnterEvent enter(QPoint(1, 30), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QDropEvent drop(QPointF(1, 30), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+    };
+    dropNote();
+    QCOMPARE(recorders_->log, EventLog{"message:拡張子TXTは開けません"});
+    QCOMPARE(form.CurrentFile, path("note.txt"));
+    QCOMPARE(caption(), QString::fromStdString(path("b.yuv")));
+    QVERIFY(form.FrameLoaded);
+    QCOMPARE(shownGrey(), 20);
+
+    // Not in the list: Space takes the first entry.
+    press(Qt::Key_Space);
+    checkShown(path("a.yuv"), 10);
+
+    // Backspace gives position -2; nothing changes.
+    dropNote();
+    recorders_->log.clear();
+    press(Qt::Key_Backspace);
+    QCOMPARE(recorders_->log, EventLog{"error:リストのインデックスが範囲を超えています (-2)"});
+    QCOMPARE(form.CurrentFile, path("note.txt"));
+    QCOMPARE(caption(), QString::fromStdString(path("a.yuv")));
+    QVERIFY(form.FrameLoaded);
+    QCOMPARE(shownGrey(), 10);
+}
+
+void FileSelectionTest::emptyListGivesTheListError_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<EventLog>("log");
+    QTest::newRow("space") << int(Qt::Key_Space)
+                           << EventLog{"beep", kForwardEnd,
+                                       "error:リストのインデックスが範囲を超えています (0)"};
+    QTest::newRow("backspace") << int(Qt::Key_Backspace)
+                               << EventLog{"error:リストのインデックスが範囲を超えています (-2)"};
+}
+
+void FileSelectionTest::emptyListGivesTheListError() {
+    QFETCH(int, key);
+    QFETCH(EventLog, log);
+    std::filesystem::create_directories(path("frames"));
+    std::filesystem::create_directories(path("empty"));
+    writeFrame(path("frames/a.yuv"), 10);
+    writeFrame(path("empty/readme.txt"), 90);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("frames/a.yuv"));
+    form.WMDropFiles(path("empty/readme.txt"));
+    recorders_->log.clear();
+
+    press(static_cast<Qt::Key>(key));
+    QCOMPARE(recorders_->log, log);
+    QCOMPARE(form.CurrentFile, path("empty/readme.txt"));
+    QCOMPARE(caption(), QString::fromStdString(path("frames/a.yuv")));
+    QVERIFY(form.FrameLoaded);
+}
+
+void FileSelectionTest::fileRemovedAfterListingTurnsSteppingOff() {
+    writeFrame(path("a.yuv"), 10);
+    writeFrame(path("b.yuv"), 20);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("a.yuv"));
+    press(Qt::Key_Space);
+    checkShown(path("b.yuv"), 20);
+
+    std::filesystem::remove(path("a.yuv"));
+    press(Qt::Key_Backspace);
+    QCOMPARE(recorders_->log, EventLog{kOpenFailed});
+    QCOMPARE(form.CurrentFile, path("a.yuv"));
+    QCOMPARE(caption(), QString::fromStdString(path("a.yuv")));
+    QVERIFY(!form.FrameLoaded);
+    QCOMPARE(shownGrey(), 20);
+
+    // Stepping is off until a file is opened again.
+    press(Qt::Key_Space);
+    press(Qt::Key_Backspace);
+    QCOMPARE(recorders_->log, EventLog{kOpenFailed});
+    QCOMPARE(form.CurrentFile, path("a.yuv"));
+}
+
+void FileSelectionTest::folderRemovedBeforeStepping() {
+    std::filesystem::create_directories(path("gone"));
+    writeFrame(path("gone/a.yuv"), 10);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("gone/a.yuv"));
+    std::filesystem::remove_all(path("gone"));
+
+    press(Qt::Key_Space);
+    QCOMPARE(recorders_->log, EventLog{"error:フォルダ " + path("gone") + " を読み込めません."});
+    checkShown(path("gone/a.yuv"), 10);
+}
+
+void FileSelectionTest::listStaysUntilAnotherFolderIsRead() {
+    std::filesystem::create_directories(path("one"));
+    std::filesystem::create_directories(path("two"));
+    writeFrame(path("one/a1.yuv"), 10);
+    writeFrame(path("one/a2.yuv"), 20);
+    writeFrame(path("two/b1.yuv"), 70);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("one/a1.yuv"));
+    press(Qt::Key_Space);
+    checkShown(path("one/a2.yuv"), 20);
+
+    // A file added to the folder on show is not seen...
+    writeFrame(path("one/a3.yuv"), 30);
+    press(Qt::Key_Space);
+    checkShown(path("one/a1.yuv"), 10);
+    QCOMPARE(recorders_->log, (EventLog{"beep", kForwardEnd}));
+
+    // ...until another folder has been listed in between.
+    openWithDialog(path("two/b1.yuv"));
+    press(Qt::Key_Space);
+    checkShown(path("two/b1.yuv"), 70);
+    openWithDialog(path("one/a2.yuv"));
+    press(Qt::Key_Space);
+    checkShown(path("one/a3.yuv"), 30);
+}
+
+void FileSelectionTest::sizeFieldTakesSpaceAndBackspace() {
+    writeFrame(path("a.yuv"), 10);
+    writeFrame(path("b.yuv"), 20);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("a.yuv"));
+    form.Size1->trigger();  // Ctrl+X: the size fields can be edited again
+    QVERIFY(form.Edit_Width->isEnabled());
+    form.Edit_Width->setFocus();
+    form.Edit_Width->end(false);
+
+    press(Qt::Key_Space);
+    QCOMPARE(form.Edit_Width->text(), QStringLiteral("2 "));
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    QCOMPARE(form.Edit_Width->text(), QString());
+    checkShown(path("a.yuv"), 10);
+    QVERIFY(recorders_->log.empty());
+}
+
+void FileSelectionTest::commandLineName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");  // empty when the name is accepted
+    QTest::newRow("clip.yuv") << "clip.yuv"
+                              << "";
+    QTest::newRow("CLIP.YUV") << "CLIP.YUV"
+                              << "";
+    QTest::newRow("a.dt") << "a.dt"
+                          << "";
+    QTest::newRow("a.Dt") << "a.Dt"
+                          << "";
+    QTest::newRow("yuv without a dot") << "myyuv"
+                                       << "";
+    QTest::newRow("Japanese .yuv") << "映像.yuv"
+                                   << "";
+    QTest::newRow("a.dat") << "a.dat"
+                           << "拡張子DATは開けません";
+    QTest::newRow("a.bmp") << "a.bmp"
+                           << "拡張子BMPは開けません";
+    QTest::newRow("two letters") << "ab"
+                                 << "拡張子ABは開けません";
+    QTest::newRow("Japanese .jpg") << "映像.jpg"
+                                   << "拡張子JPGは開けません";
+    QTest::newRow("two Japanese characters") << "画像"
+                                             << "拡張子画像は開けません";
+    QTest::newRow("Japanese suffix") << "x.映像"
+                                     << "拡張子.映像は開けません";
+}
+
+void FileSelectionTest::commandLineName() {
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    const std::string file = name.toStdString();
+    writeFrame(path(file), 40);
+    std::filesystem::current_path(dir_->path().toStdString());
+    TForm1& form = makeForm({file});
+    form.FormShow();
+
+    QCOMPARE(form.CurrentFile, file);
+    if (refusal.isEmpty()) {
+        QVERIFY(recorders_->log.empty());
+        checkShown(file, 40);
+    } else {
+        QCOMPARE(recorders_->log, EventLog{"message:" + refusal.toStdString()});
+        QCOMPARE(caption(), QStringLiteral("Tintora v2.2"));
+        QVERIFY(!form.FrameLoaded);
+        QVERIFY(form.Image1->picture().isNull());
+    }
+}
+
+void FileSelectionTest::onlyTheFirstArgumentCounts_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("shown");  // empty: nothing loaded
+    QTest::addColumn<EventLog>("log");
+    QTest::newRow("none") << QStringList{} << "" << EventLog{};
+    QTest::newRow("two frames") << QStringList{"clip.dt", "extra.yuv"} << "clip.dt" << EventLog{};
+    QTest::newRow("refused first")
+        << QStringList{"note.txt", "extra.yuv"} << "" << EventLog{"message:拡張子TXTは開けません"};
+}
+
+void FileSelectionTest::onlyTheFirstArgumentCounts() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, shown);
+    QFETCH(EventLog, log);
+    writeFrame(path("clip.dt"), 10);
+    writeFrame(path("extra.yuv"), 20);
+    writeFrame(path("note.txt"), 30);
+    std::vector<std::string> args;
+    for (const QString& argument : arguments) {
+        args.push_back(path(argument.toStdString()));
+    }
+    TForm1& form = makeForm(args);
+    form.FormShow();
+
+    QCOMPARE(recorders_->log, log);
+    if (shown.isEmpty()) {
+        QVERIFY(!form.FrameLoaded);
+        QCOMPARE(caption(), QStringLiteral("Tintora v2.2"));
+    } else {
+        checkShown(path(shown.toStdString()), 10);
+    }
+}
+
+void FileSelectionTest::dropOpensFirstLocalFile_data() {
+    QTest::addColumn<QStringList>("urls");  // "@" stands for the test's folder
+    QTest::addColumn<QString>("opened");    // empty: the drop is refused
+    QTest::addColumn<int>("grey");
+    QTest::newRow("three files") << QStringList{"file://@/a.yuv", "file://@/b.yuv",
+                                                "file://@/c.yuv"}
+                                 << "a.yuv" << 10;
+    QTest::newRow("web link before a file")
+        << QStringList{"https://example.org/x.yuv", "file://@/b.yuv"} << "b.yuv" << 20;
+    QTest::newRow("web link only") << QStringList{"https://example.org/x.yuv"} << "" << 0;
+    QTest::newRow("nothing") << QStringList{} << "" << 0;
+    const QString longName = kLongFolder + "/" + kLongFolder + "/long.yuv";
+    QTest::newRow("path longer than 254 characters")
+        << QStringList{"file://@/" + longName} << longName << 40;
+}
+
+void FileSelectionTest::dropOpensFirstLocalFile() {
+    QFETCH(QStringList, urls);
+    QFETCH(QString, opened);
+    QFETCH(int, grey);
+    urls.replaceInStrings("@", dir_->path());
+    writeFrame(path("a.yuv"), 10);
+    writeFrame(path("b.yuv"), 20);
+    writeFrame(path("c.yuv"), 30);
+    const std::string longFolder = (kLongFolder + "/" + kLongFolder).toStdString();
+    std::filesystem::create_directories(path(longFolder));
+    writeFrame(path(longFolder + "/long.yuv"), 40);
+    QVERIFY(path(longFolder + "/long.yuv").size() > 254);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    const std::unique_ptr<QMimeData> data(urlData(urls));
+    QDragEnterEvent enter(QPoint(10, 40), Qt::CopyAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QCOMPARE(enter.isAccepted(), !opened.isEmpty());
+    QDropEvent drop(QPointF(10, 40), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+
+    QVERIFY(recorders_->log.empty());
+    if (opened.isEmpty()) {
+        QVERIFY(form.CurrentFile.empty());
+        QVERIFY(!form.FrameLoaded);
+    } else {
+        checkShown(path(opened.toStdString()), grey);
+    }
+}
+
+void FileSelectionTest::dialogOpensAnyName() {
+    writeFrame(path("frame.raw"), 60);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    openWithDialog(path("frame.raw"));
+    checkShown(path("frame.raw"), 60);
+    QVERIFY(recorders_->log.empty());
+    // The dialog starts from the current file.
+    openWithDialog(path("frame.raw"));
+    QCOMPARE(recorders_->openDialog.starts, (std::vector<std::string>{"", path("frame.raw")}));
+}
+
+void FileSelectionTest::cancelledDialogKeepsPictureAndStopsStepping() {
+    writeFrame(path("a.yuv"), 10);
+    writeFrame(path("b.yuv"), 20);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("a.yuv"));
+    const auto* buffer = form.FrameBuffer;
+
+    form.Open1->trigger();  // no answer scripted: cancelled
+    QVERIFY(!form.FrameLoaded);
+    QCOMPARE(form.CurrentFile, path("a.yuv"));
+    QCOMPARE(caption(), QString::fromStdString(path("a.yuv")));
+    QCOMPARE(shownGrey(), 10);
+    QCOMPARE(form.FrameBuffer, buffer);
+
+    press(Qt::Key_Space);
+    QCOMPARE(form.CurrentFile, path("a.yuv"));
+    QVERIFY(recorders_->log.empty());
+
+    openWithDialog(path("a.yuv"));
+    press(Qt::Key_Space);
+    checkShown(path("b.yuv"), 20);
+}
+
+int main(int argc, char** argv) {
+    tintora::TintoraApplication application(argc, argv);
+    FileSelectionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "file_selection_test.moc"
