@@ -47,6 +47,17 @@ std::optional<std::string> firstLocalFile(const QMimeData* data) {
     return std::nullopt;
 }
 
+// Takes a drop as a copy where the source allows one, so that no source ever removes the
+// dropped file after handing it over.
+void acceptDrop(QDropEvent* event) {
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
 }  // namespace
 
 void TForm1::Open1Click() {
@@ -116,7 +127,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     if (firstLocalFile(event->mimeData())) {
-        event->acceptProposedAction();
+        acceptDrop(event);
     } else {
         event->ignore();
     }
@@ -129,7 +140,7 @@ void TForm1::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    acceptDrop(event);
     guarded([this, &file] { WMDropFiles(*file); });
 }
 

@@ -513,8 +513,15 @@ void FileSelectionTest::dropOpensFirstLocalFile() {
                           Qt::NoModifier);
     QApplication::sendEvent(&form, &enter);
     QCOMPARE(enter.isAccepted(), !opened.isEmpty());
-    QDropEvent drop(QPointF(10, 40), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    // A drop is only ever taken as a copy, so the source keeps its file.
+    QDropEvent drop(QPointF(10, 40), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton,
+                    Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
     QApplication::sendEvent(&form, &drop);
+    QCOMPARE(drop.isAccepted(), !opened.isEmpty());
+    if (drop.isAccepted()) {
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    }
 
     QVERIFY(recorders_->log.empty());
     if (opened.isEmpty()) {
