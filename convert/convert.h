@@ -1,0 +1,49 @@
+// tintora-convert: parsing its command line and converting raw UYVY frames to BMP or PNG files.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tintora {
+
+enum class OutputFormat { Bmp, Png };
+
+struct ConvertOptions {
+    std::int32_t width = 720;
+    std::int32_t height = 486;
+    OutputFormat format = OutputFormat::Bmp;
+    std::optional<std::string> output;  // -o: the output file, or a folder to write into
+    bool quiet = false;
+    std::vector<std::string> files;
+};
+
+// What the command line asks for. A usage error carries its one-line reason.
+struct ParsedCommandLine {
+    enum class Action { Convert, Help, Version, UsageError };
+    Action action = Action::Convert;
+    ConvertOptions options;
+    std::string error;
+};
+
+// Parses the arguments after the program name.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Parses "WIDTHxHEIGHT": two runs of plain decimal digits (no sign, no spaces, no hexadecimal)
+// joined by a lower-case "x". Gives no value for any other text; the numbers are then checked
+// as the viewer checks a frame size (checkFrameSize) by the caller.
+std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::string& text);
+
+// The input's name with its extension (the part from the last "." of the file name, unless the
+// name starts with it) replaced by ".bmp" or ".png", in the same folder.
+std::string defaultOutputName(const std::string& input, OutputFormat format);
+
+// Runs the whole command: returns the exit status (0 every file converted, 1 some file failed,
+// 2 usage error). Help and version go to out; warnings, errors and progress to err. Progress
+// ("\r[done/total] name") is shown only when err is a terminal and there is more than one file.
+int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool errIsTerminal);
+
+}  // namespace tintora

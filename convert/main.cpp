@@ -1,0 +1,24 @@
+// tintora-convert: converts raw UYVY frames to BMP or PNG pictures from the command line.
+#include <unistd.h>
+
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "convert/convert.h"
+#include "convert/output_file.h"
+#include "frame/error.h"
+
+int main(int argc, char** argv) {
+    try {
+        tintora::installInterruptCleanup();
+        const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        return tintora::runConvert(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    } catch (const tintora::Error& e) {
+        std::cerr << "tintora-convert: " << e.text() << '\n';
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tintora-convert: out of memory\n";
+    }
+    return 1;
+}

@@ -1,0 +1,124 @@
+// An output file written under a temporary name in its folder and renamed into place when done.
+#include "convert/output_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <utility>
+
+namespace tintora {
+
+namespace {
+
+// The temporary file being written, for the signal handler; set only while it is complete.
+char interruptedTempName[PATH_MAX];
+volatile std::sig_atomic_t haveInterruptedTempName = 0;
+
+void registerTempName(const std::string& name) {
+    haveInterruptedTempName = 0;
+    if (name.size() < sizeof interruptedTempName) {
+        std::memcpy(interruptedTempName, name.c_str(), name.size() + 1);
+        haveInterruptedTempName = 1;
+    }
+}
+
+void removeTempAndDie(int signalNumber) {
+    if (haveInterruptedTempName) {
+        ::unlink(interruptedTempName);
+    }
+    // The handler was reset on entry, so this ends the process as the signal would have.
+    std::raise(signalNumber);
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+AtomicOutput::AtomicOutput(std::string finalName) : finalName_(std::move(finalName)) {}
+
+AtomicOutput::~AtomicOutput() {
+    discard();
+}
+
+std::string AtomicOutput::open() {
+    const std::string folder = folderOf(finalName_);
+    const std::string name = nameOf(finalName_);
+    const std::string unique = std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // A hidden name beside the output; a shorter one if the output's name is near the limit.
+        std::string temp = folder + "." + name + "." + unique + "-" + std::to_string(attempt);
+        fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno == ENAMETOOLONG) {
+            temp = folder + ".tintora-convert." + unique + "-" + std::to_string(attempt);
+            fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
+        if (fd_ >= 0) {
+            tempName_ = std::move(temp);
+            registerTempName(tempName_);
+            return {};
+        }
+        if (errno != EEXIST && errno != EINTR) {
+            return std::strerror(errno);
+        }
+    }
+    return std::strerror(EEXIST);
+}
+
+std::string AtomicOutput::commit() {
+    int failure = 0;
+    if (::close(fd_) != 0 && errno != EINTR) {
+        failure = errno;
+    }
+    fd_ = -1;
+    if (failure == 0 && ::rename(tempName_.c_str(), finalName_.c_str()) != 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        discard();
+        return std::strerror(failure);
+    }
+    haveInterruptedTempName = 0;
+    tempName_.clear();
+    return {};
+}
+
+void AtomicOutput::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tempName_.empty()) {
+        haveInterruptedTempName = 0;
+        ::unlink(tempName_.c_str());
+        tempName_.clear();
+    }
+}
+
+void installInterruptCleanup() {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the caller had ignored (nohup, a background job) stays ignored.
+        struct sigaction previous {};
+        if (::sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = removeTempAndDie;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+}  // namespace tintora

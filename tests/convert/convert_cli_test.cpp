@@ -1,0 +1,315 @@
+// Runs tintora-convert as a process: exit codes, messages, and the pictures it writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "frame/frame_format.h"
+#include "picture/bmp_file.h"
+
+namespace tintora {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string readText(const fs::path& path) {
+    const Bytes bytes = readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// 2 x 1 frames: mid grey, and one cut short after Y0 (Cr and Y1 then read as 255).
+const Bytes kGrey = {128, 128, 128, 128};
+const Bytes kShort = {128, 16};
+
+class ConvertCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(::testing::TempDir()) / "convert-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        writeFile(dir_ / "grey.yuv", kGrey);
+        writeFile(dir_ / "short.yuv", kShort);
+        writeFile(dir_ / "long.yuv", {128, 128, 128, 128, 1, 2});
+        fs::create_directory(dir_ / "sub");
+        fs::create_directory(dir_ / "out");
+        ASSERT_EQ(::mkfifo((dir_ / "pipe.yuv").c_str(), 0600), 0);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the converter in the fixture folder; fileSizeLimit caps the files it may write.
+    Outcome run(const std::vector<std::string>& args,
+                std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+        const fs::path outFile = dir_.parent_path() / (dir_.filename().string() + ".out");
+        const fs::path errFile = dir_.parent_path() / (dir_.filename().string() + ".err");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(20);  // a converter that blocks (on a FIFO, say) fails instead of hanging
+            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+                ::chdir(dir_.c_str()) != 0) {
+                ::_exit(127);
+            }
+            if (fileSizeLimit) {
+                const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            std::vector<char*> argv{const_cast<char*>(TINTORA_CONVERT_PATH)};
+            for (const auto& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(TINTORA_CONVERT_PATH, argv.data());
+            ::_exit(127);
+        }
+        Outcome outcome;
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = readText(outFile);
+        outcome.err = readText(errFile);
+        fs::remove(outFile);
+        fs::remove(errFile);
+        return outcome;
+    }
+
+    std::vector<std::string> folderEntries(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string outContains;
+    std::vector<std::string> errContains;
+    std::vector<std::string> written;     // outputs that must exist afterwards
+    std::vector<std::string> notWritten;  // and those that must not
+};
+
+void PrintTo(const CliCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConvertCliCases : public ConvertCli, public ::testing::WithParamInterface<CliCase> {};
+
+TEST_P(ConvertCliCases, ExitStatusMessagesAndOutputs) {
+    const auto& c = GetParam();
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_NE(outcome.out.find(c.outContains), std::string::npos) << outcome.out;
+    if (c.errContains.empty()) {
+        EXPECT_EQ(outcome.err, "");
+    }
+    for (const auto& text : c.errContains) {
+        EXPECT_NE(outcome.err.find(text), std::string::npos) << "stderr: " << outcome.err;
+    }
+    // stderr is a file here, so there must be no progress display.
+    EXPECT_EQ(outcome.err.find('\r'), std::string::npos);
+    for (const auto& name : c.written) {
+        EXPECT_TRUE(fs::is_regular_file(dir_ / name)) << name;
+    }
+    for (const auto& name : c.notWritten) {
+        EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    }
+}
+
+const char* const kUsageLine =
+    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-o PATH] [-q] FILE...";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
+    CliCase{"Help", {"--help"}, 0, kUsageLine, {}, {}, {}},
+    CliCase{"Version", {"--version"}, 0, "tintora-convert 2.2.0\n", {}, {}, {}},
+    CliCase{"NoFile", {"-s", "2x1"}, 2, "", {"no FILE given", kUsageLine}, {}, {}},
+    CliCase{"UnknownOption", {"-z", "grey.yuv"}, 2, "", {"unknown option -z", kUsageLine},
+            {}, {"grey.bmp"}},
+    CliCase{"MissingValue", {"grey.yuv", "-s"}, 2, "", {"-s needs a value"}, {}, {"grey.bmp"}},
+    CliCase{"SizeNotDecimal", {"-s", "0x2D0", "grey.yuv"}, 2, "",
+            {"invalid frame size '0x2D0'", kUsageLine}, {}, {"grey.bmp"}},
+    CliCase{"SizeZero", {"-s", "0x486", "grey.yuv"}, 2, "",
+            {"フレームサイズ 0×486 は扱えません", kUsageLine}, {}, {"grey.bmp"}},
+    CliCase{"SizeTooLargeForABuffer", {"-s", "50000x50000", "grey.yuv"}, 2, "",
+            {"フレームサイズ 50000×50000 は扱えません"}, {}, {"grey.bmp"}},
+    CliCase{"UnknownFormat", {"-f", "jpg", "grey.yuv"}, 2, "", {"unknown format 'jpg'"},
+            {}, {"grey.bmp"}},
+    CliCase{"SeveralIntoAFile", {"-s", "2x1", "-o", "x.bmp", "grey.yuv", "short.yuv"}, 2, "",
+            {"x.bmp is not an existing folder", kUsageLine}, {}, {"x.bmp", "grey.bmp"}},
+    CliCase{"Converts", {"-s", "2x1", "grey.yuv"}, 0, "", {}, {"grey.bmp"}, {}},
+    CliCase{"ConvertsToPng", {"-f", "png", "-s", "2x1", "grey.yuv"}, 0, "", {}, {"grey.png"},
+            {"grey.bmp"}},
+    CliCase{"OutputFile", {"-s", "2x1", "-o", "sub/picture", "grey.yuv"}, 0, "", {},
+            {"sub/picture"}, {"grey.bmp"}},
+    CliCase{"OneFileIntoAFolder", {"-s", "2x1", "-o", "out", "grey.yuv"}, 0, "", {},
+            {"out/grey.bmp"}, {}},
+    CliCase{"ShortFileWarns", {"-s", "2x1", "short.yuv"}, 0, "",
+            {"warning: short.yuv holds 2 bytes, a 2x1 frame takes 4"}, {"short.bmp"}, {}},
+    CliCase{"LongFileWarns", {"-s", "2x1", "long.yuv"}, 0, "",
+            {"warning: long.yuv holds 6 bytes, a 2x1 frame takes 4"}, {"long.bmp"}, {}},
+    CliCase{"QuietSilencesWarnings", {"-q", "-s", "2x1", "short.yuv", "long.yuv"}, 0, "", {},
+            {"short.bmp", "long.bmp"}, {}},
+    CliCase{"MissingFile", {"-s", "2x1", "missing.yuv"}, 1, "",
+            {"tintora-convert: missing.yuv: No such file or directory\n"}, {}, {"missing.bmp"}},
+    CliCase{"Folder", {"sub"}, 1, "", {"tintora-convert: sub: Is a directory\n"}, {},
+            {"sub.bmp"}},
+    CliCase{"Fifo", {"pipe.yuv"}, 1, "", {"tintora-convert: pipe.yuv: not a regular file\n"},
+            {}, {"pipe.bmp"}},
+    CliCase{"GoodAndBadMixed", {"-s", "2x1", "-o", "out", "grey.yuv", "missing.yuv", "sub",
+                                "short.yuv"}, 1, "",
+            {"missing.yuv: No such file or directory", "sub: Is a directory"},
+            {"out/grey.bmp", "out/short.bmp"}, {"out/missing.bmp", "out/sub.bmp"}},
+    CliCase{"OutputWouldReplaceInput", {"-s", "2x1", "-o", "grey.yuv", "grey.yuv"}, 1, "",
+            {"would replace the input"}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_F(ConvertCli, UnreadableFileIsReportedAndOthersConverted) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind root";
+    }
+    fs::permissions(dir_ / "grey.yuv", fs::perms::none);
+    const Outcome outcome = run({"-s", "2x1", "grey.yuv", "short.yuv"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("grey.yuv: Permission denied"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(fs::exists(dir_ / "short.bmp"));
+}
+
+// Pixels worked out by hand: grey stays 128; the cut frame has Cb 128, Cr 255 and Y 16, 255,
+// giving R, G, B = (194, 0, 15) and (255, 164, 254).
+TEST_F(ConvertCli, BmpPixelsAreTheViewersConversion) {
+    ASSERT_EQ(run({"-q", "-s", "2x1", "grey.yuv", "short.yuv"}).status, 0);
+    const Bytes grey = readFile(dir_ / "grey.bmp");
+    const Bytes cut = readFile(dir_ / "short.bmp");
+    ASSERT_EQ(grey.size(), 62u);
+    ASSERT_EQ(cut.size(), 62u);
+    EXPECT_EQ(Bytes(grey.begin() + 54, grey.end()), (Bytes{128, 128, 128, 128, 128, 128, 0, 0}));
+    EXPECT_EQ(Bytes(cut.begin() + 54, cut.end()), (Bytes{15, 0, 194, 254, 164, 255, 0, 0}));
+}
+
+Bytes pseudoRandomBytes(std::size_t count) {
+    Bytes bytes(count);
+    std::uint32_t state = 2024;
+    for (auto& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    return bytes;
+}
+
+// The frame as the viewer decodes it, from the same file.
+Bytes viewerFrame(const fs::path& input, std::int32_t width, std::int32_t height) {
+    Bytes frame(frameBufferBytes(width, height));
+    Bytes scratch(frameInputBytes(width, height));
+    const int fd = ::open(input.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    DecodeFrame(fd, frame.data(), width, height, scratch.data());
+    ::close(fd);
+    return frame;
+}
+
+TEST_F(ConvertCli, BmpIsByteForByteTheViewersSave) {
+    writeFile(dir_ / "random.yuv", pseudoRandomBytes(7 * 3 * 2 + 2));
+    ASSERT_EQ(run({"-s", "7x3", "-o", "converted.bmp", "random.yuv"}).status, 0);
+    const Bytes frame = viewerFrame(dir_ / "random.yuv", 7, 3);
+    saveFrameAsBmp(frame.data(), 7, 3, (dir_ / "saved.bmp").string());
+    EXPECT_EQ(readFile(dir_ / "converted.bmp"), readFile(dir_ / "saved.bmp"));
+}
+
+// Reads a PNG with libpng; fails unless it is 8-bit RGB without alpha.
+std::optional<Bytes> readRgbPng(const fs::path& path, std::uint32_t& width, std::uint32_t& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        ADD_FAILURE() << image.message;
+        return std::nullopt;
+    }
+    EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
+    image.format = PNG_FORMAT_RGB;
+    Bytes pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        ADD_FAILURE() << image.message;
+        return std::nullopt;
+    }
+    width = image.width;
+    height = image.height;
+    return pixels;
+}
+
+TEST_F(ConvertCli, PngHoldsTheFrameBuffer) {
+    // 7 x 3 is an odd pixel count: the last group's second pixel is dropped.
+    writeFile(dir_ / "random.yuv", pseudoRandomBytes(7 * 3 * 2 + 2));
+    ASSERT_EQ(run({"-f", "png", "-s", "7x3", "random.yuv"}).status, 0);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    const auto pixels = readRgbPng(dir_ / "random.png", width, height);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(width, 7u);
+    EXPECT_EQ(height, 3u);
+    EXPECT_EQ(*pixels, viewerFrame(dir_ / "random.yuv", 7, 3));
+
+    ASSERT_EQ(run({"-q", "-f", "png", "-s", "2x1", "short.yuv"}).status, 0);
+    const auto cut = readRgbPng(dir_ / "short.png", width, height);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(*cut, (Bytes{194, 0, 15, 255, 164, 254}));
+}
+
+// A write that fails part-way leaves the earlier file untouched and no temporary file behind;
+// a later run replaces it.
+TEST_F(ConvertCli, OutputIsReplacedWholeOrNotAtAll) {
+    writeFile(dir_ / "out" / "frame.bmp", {'o', 'l', 'd'});
+    writeFile(dir_ / "out" / "frame.png", {'o', 'l', 'd'});
+    writeFile(dir_ / "frame.yuv", pseudoRandomBytes(64 * 64 * 2));
+    for (const char* format : {"bmp", "png"}) {
+        SCOPED_TRACE(format);
+        const Outcome failed = run({"-f", format, "-s", "64x64", "-o", "out", "frame.yuv"}, 1000);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_NE(failed.err.find(std::string("cannot write out/frame.") + format),
+                  std::string::npos)
+            << failed.err;
+        EXPECT_EQ(readText(dir_ / "out" / (std::string("frame.") + format)), "old");
+    }
+    EXPECT_EQ(folderEntries(dir_ / "out"), (std::vector<std::string>{"frame.bmp", "frame.png"}));
+
+    ASSERT_EQ(run({"-s", "64x64", "-o", "out", "frame.yuv"}).status, 0);
+    EXPECT_EQ(fs::file_size(dir_ / "out" / "frame.bmp"), 54u + 192u * 64u);
+    EXPECT_EQ(folderEntries(dir_ / "out"), (std::vector<std::string>{"frame.bmp", "frame.png"}));
+}
+
+}  // namespace
+}  // namespace tintora

@@ -1,0 +1,213 @@
+// In-process tests of the converter: command-line forms, output names and the progress line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "convert/convert.h"
+
+namespace tintora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NameCase {
+    const char* name;
+    const char* input;
+    OutputFormat format;
+    const char* output;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DefaultOutputName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(DefaultOutputName, ReplacesTheExtensionOfTheFileName) {
+    EXPECT_EQ(defaultOutputName(GetParam().input, GetParam().format), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DefaultOutputName,
+    ::testing::Values(NameCase{"Plain", "clip.yuv", OutputFormat::Bmp, "clip.bmp"},
+                      NameCase{"Png", "dir/clip.dt", OutputFormat::Png, "dir/clip.png"},
+                      NameCase{"LastDotOnly", "a.b.yuv", OutputFormat::Bmp, "a.b.bmp"},
+                      NameCase{"NoExtension", "frame", OutputFormat::Bmp, "frame.bmp"},
+                      NameCase{"DotInFolderOnly", "v1.2/frame", OutputFormat::Bmp,
+                               "v1.2/frame.bmp"},
+                      NameCase{"HiddenName", "dir/.yuv", OutputFormat::Png, "dir/.yuv.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SizeCase {
+    const char* name;
+    const char* text;
+    bool valid;
+    std::int64_t width;
+    std::int64_t height;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SizeText : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeText, AcceptsOnlyPlainDecimalPairs) {
+    const auto& c = GetParam();
+    const auto size = parseSizeText(c.text);
+    ASSERT_EQ(size.has_value(), c.valid);
+    if (c.valid) {
+        EXPECT_EQ(size->first, c.width);
+        EXPECT_EQ(size->second, c.height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SizeText,
+    ::testing::Values(SizeCase{"Default", "720x486", true, 720, 486},
+                      SizeCase{"LeadingZeros", "0720x0486", true, 720, 486},
+                      // Zero parses; checkFrameSize refuses it afterwards.
+                      SizeCase{"Zero", "0x486", true, 0, 486},
+                      SizeCase{"NoCross", "720", false, 0, 0},
+                      SizeCase{"UpperCaseCross", "720X486", false, 0, 0},
+                      SizeCase{"Hexadecimal", "0x2D0x486", false, 0, 0},
+                      SizeCase{"Sign", "+720x486", false, 0, 0},
+                      SizeCase{"Negative", "720x-1", false, 0, 0},
+                      SizeCase{"Space", "720x 486", false, 0, 0},
+                      SizeCase{"ThreeParts", "720x486x2", false, 0, 0},
+                      SizeCase{"EmptyWidth", "x486", false, 0, 0},
+                      // Past the 32-bit range: kept above it, never wrapped round.
+                      SizeCase{"Huge", "99999999999x1", true, 2147483648, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ArgsCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::int32_t width;
+    std::int32_t height;
+    OutputFormat format;
+    std::optional<std::string> output;
+    bool quiet;
+    std::vector<std::string> files;
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLineForms : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CommandLineForms, GiveTheSameOptions) {
+    const auto& c = GetParam();
+    const auto parsed = parseCommandLine(c.args);
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Convert) << parsed.error;
+    EXPECT_EQ(parsed.options.width, c.width);
+    EXPECT_EQ(parsed.options.height, c.height);
+    EXPECT_EQ(parsed.options.format, c.format);
+    EXPECT_EQ(parsed.options.output, c.output);
+    EXPECT_EQ(parsed.options.quiet, c.quiet);
+    EXPECT_EQ(parsed.options.files, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLineForms,
+    ::testing::Values(
+        ArgsCase{
+            "Defaults", {"a.yuv"}, 720, 486, OutputFormat::Bmp, std::nullopt, false, {"a.yuv"}},
+        ArgsCase{"LongWithEquals",
+                 {"--size=8x2", "--format=png", "--output=o.png", "--quiet", "a.yuv"},
+                 8,
+                 2,
+                 OutputFormat::Png,
+                 "o.png",
+                 true,
+                 {"a.yuv"}},
+        ArgsCase{"LongSeparate",
+                 {"--size", "8x2", "--format", "png", "--output", "o", "a", "b"},
+                 8,
+                 2,
+                 OutputFormat::Png,
+                 "o",
+                 false,
+                 {"a", "b"}},
+        ArgsCase{"ShortAttached",
+                 {"-s8x2", "-fpng", "-oo", "a"},
+                 8,
+                 2,
+                 OutputFormat::Png,
+                 "o",
+                 false,
+                 {"a"}},
+        ArgsCase{"ShortGrouped",
+                 {"-qs", "8x2", "a"},
+                 8,
+                 2,
+                 OutputFormat::Bmp,
+                 std::nullopt,
+                 true,
+                 {"a"}},
+        ArgsCase{"OptionsAfterFiles",
+                 {"a", "-s", "8x2", "b"},
+                 8,
+                 2,
+                 OutputFormat::Bmp,
+                 std::nullopt,
+                 false,
+                 {"a", "b"}},
+        ArgsCase{"DashDashEndsOptions",
+                 {"--", "-q", "-"},
+                 720,
+                 486,
+                 OutputFormat::Bmp,
+                 std::nullopt,
+                 false,
+                 {"-q", "-"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The progress line, shown for several files on a terminal, is rewritten in place, cleared
+// before a message, and cleared at the end.
+class Progress : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(::testing::TempDir()) / "progress-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        for (const char* name : {"a.yuv", "b.yuv"}) {
+            std::ofstream(dir_ / name, std::ios::binary) << "\x80\x10\x80\x10";
+        }
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    int run(std::vector<std::string> args, bool terminal) {
+        return runConvert(args, out_, err_, terminal);
+    }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(Progress, OnATerminalCountsFilesAndClearsAtTheEnd) {
+    const std::string a = path("a.yuv");
+    const std::string missing = path("missing.yuv");
+    const std::string b = path("b.yuv");
+    EXPECT_EQ(run({"-s", "2x1", a, missing, b}, true), 1);
+    EXPECT_EQ(err_.str(), "\r\033[K[1/3] " + a + "\r\033[K" + "tintora-convert: " + missing +
+                              ": No such file or directory\n" + "\r\033[K[2/3] " + missing +
+                              "\r\033[K[3/3] " + b + "\r\033[K");
+}
+
+TEST_F(Progress, NotShownOffATerminalOrWhenQuietOrForOneFile) {
+    EXPECT_EQ(run({"-s", "2x1", path("a.yuv"), path("b.yuv")}, false), 0);
+    EXPECT_EQ(run({"-q", "-s", "2x1", path("a.yuv"), path("b.yuv")}, true), 0);
+    EXPECT_EQ(run({"-s", "2x1", path("a.yuv")}, true), 0);
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_TRUE(fs::exists(dir_ / "b.bmp"));
+}
+
+}  // namespace
+}  // namespace tintora
