@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "frame/whole_number.h"
 #include "picture/bitmap.h"
@@ -29,7 +30,9 @@ std::string text(const QLineEdit* edit) {
 
 QLabel* makeLabel(const char* caption, QWidget* parent, int left, int top, int width, int height) {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setGeometry(left, top, width, height);
+    // Labels size themselves to their text: with a font wider than the one the places were
+    // chosen for, the fixed width would cut the text off.
+    label->setGeometry(left, top, std::max(width, label->sizeHint().width()), height);
     return label;
 }
 
