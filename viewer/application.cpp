@@ -1,7 +1,10 @@
 // The application object: the standard error display for exceptions that escape an event handler.
 #include "viewer/application.h"
 
+#include <cstdlib>
 #include <exception>
+
+#include "frame/frame_state.h"
 
 namespace tintora {
 
@@ -20,6 +23,13 @@ bool TintoraApplication::notify(QObject* receiver, QEvent* event) {
         messages().showError(errorDisplayText("unknown error"));
     }
     return false;
+}
+
+void installAllocationFailureHandler(Messages& messages) {
+    setAllocationFailureHandler([&messages] {
+        messages.showMessage("NULL");
+        std::exit(1);
+    });
 }
 
 }  // namespace tintora

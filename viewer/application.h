@@ -25,4 +25,8 @@ class TintoraApplication : public QApplication {
     Messages* messages_ = nullptr;
 };
 
+// A frame buffer that cannot be allocated: "NULL" in a plain message, then exit status 1, with
+// nothing written (the settings included).
+void installAllocationFailureHandler(Messages& messages);
+
 }  // namespace tintora

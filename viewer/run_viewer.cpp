@@ -1,13 +1,11 @@
 // The viewer program's start-up: application, main window, command line, event loop.
 #include <QApplication>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "frame/frame_state.h"
 #include "frame/paths.h"
 #include "settings/settings_file.h"
 #include "viewer/application.h"
@@ -35,10 +33,7 @@ int runViewer(int argc, char** argv) {
     QtMessages messages;
     application.setMessages(&messages);
     QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-    setAllocationFailureHandler([&messages] {
-        messages.showMessage("NULL");
-        std::exit(1);
-    });
+    installAllocationFailureHandler(messages);
     QtBeeper beeper;
     QtOpenDialog openDialog;
     QtSaveDialog saveDialog;

@@ -3,14 +3,17 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +96,7 @@ class Unit1Test : public QObject {
     void closeRefused_data();
     void closeRefused();
     void captionShownExactly();
+    void allocationFailureEndsProgram();
 
   private:
     TForm1& makeForm();
@@ -497,8 +501,71 @@ void Unit1Test::captionShownExactly() {
     QCOMPARE(form.windowHandle()->title(), QStringLiteral("/tmp/take[*]1.yuv"));
 }
 
+void Unit1Test::allocationFailureEndsProgram() {
+    // Run in a child process of this program, which ends there.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--allocation-failure-child"), dir_->path()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("message:NULL\n"));
+    QVERIFY(!std::filesystem::exists(path("tintora.ini")));
+}
+
+namespace {
+
+// Prints every message on stdout, for the parent test to read.
+class PrintingMessages : public tintora::Messages {
+  public:
+    void showMessage(const std::string& text) override { print("message:" + text); }
+    void showError(const std::string& text) override { print("error:" + text); }
+
+  private:
+    static void print(const std::string& line) {
+        std::fputs((line + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
+};
+
+// The child of allocationFailureEndsProgram: a window asked for a frame of 20000 x 20000 pixels
+// (1.2 GB) with the address space capped well below that, then closed.
+int allocationFailureChild(const QString& folder) {
+    PrintingMessages messages;
+    tintora::installAllocationFailureHandler(messages);
+    Recorders recorders;
+    tintora::UiServices services{messages, recorders.beeper, recorders.openDialog,
+                                 recorders.saveDialog};
+    TForm1 form(services, (folder + "/tintora.ini").toStdString(), {});
+    const std::string frame = (folder + "/frame.yuv").toStdString();
+    writeBytes(frame, kSmallFrame);
+    form.Edit_Width->setText("20000");
+    form.Edit_Height->setText("20000");
+
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (256u << 20);
+    const rlimit cap{limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+
+    form.CurrentFile = frame;
+    form.guarded([&form] { form.FrameLoaded = form.OpenFrame(); });
+    form.close();
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     tintora::TintoraApplication application(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--allocation-failure-child") {
+        return allocationFailureChild(QString::fromLocal8Bit(argv[2]));
+    }
     Unit1Test test;
     return QTest::qExec(&test, argc, argv);
 }
