@@ -16,76 +16,83 @@ constexpr char kZ = -1;  // a shuffle index that yields a zero byte
 // Repeats a 16-byte shuffle pattern in both 128-bit lanes.
 #define TINTORA_LANES(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
 
-// Converts eight groups (32 bytes) into sixteen pixels (48 bytes). Every step up to the final
-// placement works within 128-bit lanes: the low lane holds groups 0-3, the high lane groups 4-7.
-TINTORA_TARGET inline void convertEightGroups(const std::uint8_t* uyvy, std::uint8_t* rgb) {
-    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(uyvy));
-    const __m256i zero = _mm256_setzero_si256();
-    // dr in the low, db in the high 16 bits of each group's lane.
-    const __m256i chroma = _mm256_sub_epi16(
-        _mm256_shuffle_epi8(
-            in, TINTORA_LANES(2, kZ, 0, kZ, 6, kZ, 4, kZ, 10, kZ, 8, kZ, 14, kZ, 12, kZ)),
-        _mm256_set1_epi16(128));
+// Converts eight groups, four per 128-bit lane, into 16-bit R, G and B values (before clamping)
+// of their pixels.
+TINTORA_TARGET inline void convertEightGroups(__m256i in, __m256i& red, __m256i& green,
+                                              __m256i& blue) {
+    const __m256i luma = _mm256_srli_epi16(in, 8);
+    // db in the low, dr in the high 16 bits of each group's 32-bit lane.
+    const __m256i chroma =
+        _mm256_sub_epi16(_mm256_and_si256(in, _mm256_set1_epi16(0xFF)), _mm256_set1_epi16(128));
 
-    // Low 16 bits: red; the high 16 bits are unused.
-    const __m256i red =
+    // High 16 bits: the red term; the low 16 bits are unused.
+    const __m256i redTerm =
         _mm256_add_epi16(chroma, _mm256_mulhi_epi16(chroma, _mm256_set1_epi16(kRedFraction)));
 
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 minusHalf = _mm256_set1_ps(-0.5f);
-    const __m256 scale = _mm256_set1_ps(kTenThousandth);
-
-    // Green: floor((-n + bias) / 10000), bias -0.5 where db > 0 (the lane is then positive).
+    // Green and blue terms plus kTermOffset, by truncation of positive quotients.
+    const __m256i blueN = _mm256_madd_epi16(chroma, _mm256_set1_epi32(wordPair(kBlueDb, -kBlueDr)));
     const __m256i greenN =
-        _mm256_madd_epi16(chroma, _mm256_set1_epi32(wordPair(-kGreenDr, -kGreenDb)));
-    const __m256 greenBias =
-        _mm256_blendv_ps(half, minusHalf, _mm256_castsi256_ps(_mm256_cmpgt_epi32(chroma, zero)));
-    const __m256i green = _mm256_cvttps_epi32(_mm256_floor_ps(
-        _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(greenN), greenBias), scale)));
+        _mm256_madd_epi16(chroma, _mm256_set1_epi32(wordPair(-kGreenDb, -kGreenDr)));
+    const __m256 up = _mm256_set1_ps(kOffsetNumeratorUp);
+    const __m256 down = _mm256_set1_ps(kOffsetNumeratorDown);
+    const __m256 scale = _mm256_set1_ps(kTenThousandth);
+    const __m256 blueBias = _mm256_blendv_ps(up, down, _mm256_castsi256_ps(blueN));
+    const __m256 greenBias = _mm256_blendv_ps(
+        up, down, _mm256_castsi256_ps(_mm256_cmpgt_epi32(blueN, _mm256_setzero_si256())));
+    const __m256i blueTerm = _mm256_cvttps_epi32(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(blueN), blueBias), scale));
+    const __m256i greenTerm = _mm256_cvttps_epi32(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(greenN), greenBias), scale));
 
-    // Blue: floor((n + bias) / 10000), bias -0.5 where db < 0, the sign bit of the lane.
-    const __m256i blueN = _mm256_madd_epi16(chroma, _mm256_set1_epi32(wordPair(-kBlueDr, kBlueDb)));
-    const __m256 blueBias = _mm256_blendv_ps(half, minusHalf, _mm256_castsi256_ps(chroma));
-    const __m256i blue = _mm256_cvttps_epi32(
-        _mm256_floor_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(blueN), blueBias), scale)));
+    // Each term in both pixels of its group, plus their Y.
+    const __m256i lowWords = TINTORA_LANES(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+    const __m256i highWords = TINTORA_LANES(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15);
+    const __m256i lumaLessOffset = _mm256_sub_epi16(luma, _mm256_set1_epi16(kTermOffset));
+    red = _mm256_add_epi16(luma, _mm256_shuffle_epi8(redTerm, highWords));
+    green = _mm256_add_epi16(lumaLessOffset, _mm256_shuffle_epi8(greenTerm, lowWords));
+    blue = _mm256_add_epi16(lumaLessOffset, _mm256_shuffle_epi8(blueTerm, lowWords));
+}
 
-    // Terms as 16-bit R, G, B, 0 per group, two groups per lane.
-    const __m256i redGreen = _mm256_blend_epi16(red, _mm256_slli_epi32(green, 16), 0xAA);
-    const __m256i blueZero = _mm256_blend_epi16(blue, zero, 0xAA);
-    const __m256i termsA = _mm256_unpacklo_epi32(redGreen, blueZero);  // groups 0, 1 | 4, 5
-    const __m256i termsB = _mm256_unpackhi_epi32(redGreen, blueZero);  // groups 2, 3 | 6, 7
+// Converts sixteen groups (64 bytes) into 32 pixels (96 bytes). The low 128-bit lanes carry
+// groups 0-7, the high lanes groups 8-15, so that each lane ends with 16 whole pixels.
+TINTORA_TARGET inline void convertSixteenGroups(const std::uint8_t* uyvy, std::uint8_t* rgb) {
+    const __m256i groups0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(uyvy));
+    const __m256i groups8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(uyvy + 32));
+    __m256i red0, green0, blue0, red4, green4, blue4;
+    convertEightGroups(_mm256_permute2x128_si256(groups0, groups8, 0x20), red0, green0, blue0);
+    convertEightGroups(_mm256_permute2x128_si256(groups0, groups8, 0x31), red4, green4, blue4);
+    // The saturating pack is the clamp to 0..255: one byte per pixel and channel.
+    const __m256i red = _mm256_packus_epi16(red0, red4);
+    const __m256i green = _mm256_packus_epi16(green0, green4);
+    const __m256i blue = _mm256_packus_epi16(blue0, blue4);
 
-    // Each pixel's Y in the three channel words; the saturating pack is the clamp to 0..255.
-    const __m256i y0A = _mm256_shuffle_epi8(
-        in, TINTORA_LANES(1, kZ, 1, kZ, 1, kZ, kZ, kZ, 5, kZ, 5, kZ, 5, kZ, kZ, kZ));
-    const __m256i y1A = _mm256_shuffle_epi8(
-        in, TINTORA_LANES(3, kZ, 3, kZ, 3, kZ, kZ, kZ, 7, kZ, 7, kZ, 7, kZ, kZ, kZ));
-    const __m256i y0B = _mm256_shuffle_epi8(
-        in, TINTORA_LANES(9, kZ, 9, kZ, 9, kZ, kZ, kZ, 13, kZ, 13, kZ, 13, kZ, kZ, kZ));
-    const __m256i y1B = _mm256_shuffle_epi8(
-        in, TINTORA_LANES(11, kZ, 11, kZ, 11, kZ, kZ, kZ, 15, kZ, 15, kZ, 15, kZ, kZ, kZ));
-    // Per lane: pixels a0, b0, a1, b1 of its two groups, each as R, G, B, 0.
-    const __m256i packedA =
-        _mm256_packus_epi16(_mm256_add_epi16(termsA, y0A), _mm256_add_epi16(termsA, y1A));
-    const __m256i packedB =
-        _mm256_packus_epi16(_mm256_add_epi16(termsB, y0B), _mm256_add_epi16(termsB, y1B));
-
-    // In pixel order a0 a1 b0 b1 a lane's bytes are 0 1 2 8 9 10 4 5 6 12 13 14: 12 bytes, three
-    // 32-bit words, called A (groups 0, 1), B (2, 3), C (4, 5) and D (6, 7) below. They are
-    // gathered as A0 A1 A2 - | C2 C0 C1 - and B0 B1 B2 - | - D0 D1 D2, then put in order.
-    const __m256i runsAC = _mm256_shuffle_epi8(
-        packedA, _mm256_setr_epi8(0, 1, 2, 8, 9, 10, 4, 5, 6, 12, 13, 14, kZ, kZ, kZ, kZ,  //
-                                  6, 12, 13, 14, 0, 1, 2, 8, 9, 10, 4, 5, kZ, kZ, kZ, kZ));
-    const __m256i runsBD = _mm256_shuffle_epi8(
-        packedB, _mm256_setr_epi8(0, 1, 2, 8, 9, 10, 4, 5, 6, 12, 13, 14, kZ, kZ, kZ, kZ,  //
-                                  kZ, kZ, kZ, kZ, 0, 1, 2, 8, 9, 10, 4, 5, 6, 12, 13, 14));
-    const __m256i out0 = _mm256_blend_epi32(
-        _mm256_permutevar8x32_epi32(runsAC, _mm256_setr_epi32(0, 1, 2, 0, 0, 0, 5, 6)),
-        _mm256_permutevar8x32_epi32(runsBD, _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 0, 0)), 0x38);
-    const __m128i out1 = _mm_blend_epi32(_mm256_extracti128_si256(runsAC, 1),
-                                         _mm256_extracti128_si256(runsBD, 1), 0xE);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb), out0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 32), out1);
+    // Per lane: R, G pairs of pixels 0-7, 8-15 and 5-12, each 16-byte run filled from one of
+    // them and blue.
+    const __m256i redGreen0 = _mm256_unpacklo_epi8(red, green);
+    const __m256i redGreen8 = _mm256_unpackhi_epi8(red, green);
+    const __m256i redGreen5 = _mm256_alignr_epi8(redGreen8, redGreen0, 10);
+    const __m256i run0 = _mm256_or_si256(
+        _mm256_shuffle_epi8(redGreen0,
+                            TINTORA_LANES(0, 1, kZ, 2, 3, kZ, 4, 5, kZ, 6, 7, kZ, 8, 9, kZ, 10)),
+        _mm256_shuffle_epi8(
+            blue, TINTORA_LANES(kZ, kZ, 0, kZ, kZ, 1, kZ, kZ, 2, kZ, kZ, 3, kZ, kZ, 4, kZ)));
+    const __m256i run1 = _mm256_or_si256(
+        _mm256_shuffle_epi8(redGreen5,
+                            TINTORA_LANES(1, kZ, 2, 3, kZ, 4, 5, kZ, 6, 7, kZ, 8, 9, kZ, 10, 11)),
+        _mm256_shuffle_epi8(
+            blue, TINTORA_LANES(kZ, 5, kZ, kZ, 6, kZ, kZ, 7, kZ, kZ, 8, kZ, kZ, 9, kZ, kZ)));
+    const __m256i run2 = _mm256_or_si256(
+        _mm256_shuffle_epi8(
+            redGreen8, TINTORA_LANES(kZ, 6, 7, kZ, 8, 9, kZ, 10, 11, kZ, 12, 13, kZ, 14, 15, kZ)),
+        _mm256_shuffle_epi8(
+            blue, TINTORA_LANES(10, kZ, kZ, 11, kZ, kZ, 12, kZ, kZ, 13, kZ, kZ, 14, kZ, kZ, 15)));
+    // The low lanes hold output bytes 0-47, the high lanes bytes 48-95.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb),
+                        _mm256_permute2x128_si256(run0, run1, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb + 32),
+                        _mm256_permute2x128_si256(run2, run0, 0x30));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb + 64),
+                        _mm256_permute2x128_si256(run1, run2, 0x31));
 }
 
 #undef TINTORA_LANES
@@ -94,16 +101,17 @@ TINTORA_TARGET inline void convertEightGroups(const std::uint8_t* uyvy, std::uin
 
 TINTORA_TARGET void convertPixelsAvx2(const std::uint8_t* uyvy, std::uint8_t* rgb,
                                       std::size_t pixelCount) {
-    // Whole blocks of eight groups that lie entirely within the input and the output.
-    const std::size_t blocks = pixelCount / 16;
+    // Whole blocks of sixteen groups that lie entirely within the input and the output.
+    const std::size_t blocks = pixelCount / 32;
     for (std::size_t i = 0; i < blocks; ++i) {
-        convertEightGroups(uyvy + i * 32, rgb + i * 48);
+        convertSixteenGroups(uyvy + i * 64, rgb + i * 96);
     }
-    const std::size_t done = blocks * 16;
+    const std::size_t done = blocks * 32;
     convertPixelsScalar(uyvy + done * 2, rgb + done * 3, pixelCount - done);
 }
 
 bool avx2Supported() {
+    __builtin_cpu_init();  // the probe may run from a static constructor
     return __builtin_cpu_supports("avx2");
 }
 

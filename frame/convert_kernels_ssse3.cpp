@@ -13,81 +13,71 @@ namespace {
 
 constexpr char kZ = -1;  // a shuffle index that yields a zero byte
 
-// Converts four groups into two vectors of packed bytes: each holds the R, G, B and a zero of the
-// first pixels of two groups, then of their second pixels.
-TINTORA_TARGET inline void convertFourGroups(__m128i in, __m128i& first, __m128i& second) {
-    const __m128i zero = _mm_setzero_si128();
-    // dr in the low, db in the high 16 bits of each group's lane.
-    const __m128i chroma = _mm_sub_epi16(
-        _mm_shuffle_epi8(in,
-                         _mm_setr_epi8(2, kZ, 0, kZ, 6, kZ, 4, kZ, 10, kZ, 8, kZ, 14, kZ, 12, kZ)),
-        _mm_set1_epi16(128));
+// Converts four groups into 16-bit R, G and B values (before clamping) of their eight pixels.
+TINTORA_TARGET inline void convertFourGroups(__m128i in, __m128i& red, __m128i& green,
+                                             __m128i& blue) {
+    const __m128i luma = _mm_srli_epi16(in, 8);
+    // db in the low, dr in the high 16 bits of each group's 32-bit lane.
+    const __m128i chroma =
+        _mm_sub_epi16(_mm_and_si128(in, _mm_set1_epi16(0xFF)), _mm_set1_epi16(128));
 
-    // Low 16 bits: red; the high 16 bits are unused.
-    const __m128i red =
+    // High 16 bits: the red term; the low 16 bits are unused.
+    const __m128i redTerm =
         _mm_add_epi16(chroma, _mm_mulhi_epi16(chroma, _mm_set1_epi16(kRedFraction)));
 
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 minusHalf = _mm_set1_ps(-0.5f);
+    // Green and blue terms plus kTermOffset, by truncation of positive quotients.
+    const __m128i blueN = _mm_madd_epi16(chroma, _mm_set1_epi32(wordPair(kBlueDb, -kBlueDr)));
+    const __m128i greenN = _mm_madd_epi16(chroma, _mm_set1_epi32(wordPair(-kGreenDb, -kGreenDr)));
+    const __m128 up = _mm_set1_ps(kOffsetNumeratorUp);
+    const __m128 down = _mm_set1_ps(kOffsetNumeratorDown);
     const __m128 scale = _mm_set1_ps(kTenThousandth);
-
-    // Green: floor((-n + bias) / 10000), bias -0.5 where db > 0 (the lane as a whole is then
-    // positive; db == 0 with dr != 0 never gives a multiple of 10000, so its bias is free).
-    const __m128i greenN = _mm_madd_epi16(chroma, _mm_set1_epi32(wordPair(-kGreenDr, -kGreenDb)));
+    const __m128 blueBias = _mm_blendv_ps(up, down, _mm_castsi128_ps(blueN));
     const __m128 greenBias =
-        _mm_blendv_ps(half, minusHalf, _mm_castsi128_ps(_mm_cmpgt_epi32(chroma, zero)));
-    const __m128i green = _mm_cvttps_epi32(
-        _mm_floor_ps(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(greenN), greenBias), scale)));
+        _mm_blendv_ps(up, down, _mm_castsi128_ps(_mm_cmpgt_epi32(blueN, _mm_setzero_si128())));
+    const __m128i blueTerm =
+        _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(blueN), blueBias), scale));
+    const __m128i greenTerm =
+        _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(greenN), greenBias), scale));
 
-    // Blue: floor((n + bias) / 10000), bias -0.5 where db < 0, the sign bit of the lane.
-    const __m128i blueN = _mm_madd_epi16(chroma, _mm_set1_epi32(wordPair(-kBlueDr, kBlueDb)));
-    const __m128 blueBias = _mm_blendv_ps(half, minusHalf, _mm_castsi128_ps(chroma));
-    const __m128i blue = _mm_cvttps_epi32(
-        _mm_floor_ps(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(blueN), blueBias), scale)));
-
-    // Terms as 16-bit R, G, B, 0 per group, two groups per vector.
-    const __m128i redGreen = _mm_blend_epi16(red, _mm_slli_epi32(green, 16), 0xAA);
-    const __m128i blueZero = _mm_blend_epi16(blue, zero, 0xAA);
-    const __m128i terms01 = _mm_unpacklo_epi32(redGreen, blueZero);
-    const __m128i terms23 = _mm_unpackhi_epi32(redGreen, blueZero);
-
-    // Each pixel's Y in the three channel words; the saturating pack is the clamp to 0..255.
-    const __m128i y0Groups01 = _mm_shuffle_epi8(
-        in, _mm_setr_epi8(1, kZ, 1, kZ, 1, kZ, kZ, kZ, 5, kZ, 5, kZ, 5, kZ, kZ, kZ));
-    const __m128i y1Groups01 = _mm_shuffle_epi8(
-        in, _mm_setr_epi8(3, kZ, 3, kZ, 3, kZ, kZ, kZ, 7, kZ, 7, kZ, 7, kZ, kZ, kZ));
-    const __m128i y0Groups23 = _mm_shuffle_epi8(
-        in, _mm_setr_epi8(9, kZ, 9, kZ, 9, kZ, kZ, kZ, 13, kZ, 13, kZ, 13, kZ, kZ, kZ));
-    const __m128i y1Groups23 = _mm_shuffle_epi8(
-        in, _mm_setr_epi8(11, kZ, 11, kZ, 11, kZ, kZ, kZ, 15, kZ, 15, kZ, 15, kZ, kZ, kZ));
-    first =
-        _mm_packus_epi16(_mm_add_epi16(terms01, y0Groups01), _mm_add_epi16(terms01, y1Groups01));
-    second =
-        _mm_packus_epi16(_mm_add_epi16(terms23, y0Groups23), _mm_add_epi16(terms23, y1Groups23));
+    // Each term in both pixels of its group, plus their Y.
+    const __m128i lowWords = _mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+    const __m128i highWords = _mm_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15);
+    const __m128i lumaLessOffset = _mm_sub_epi16(luma, _mm_set1_epi16(kTermOffset));
+    red = _mm_add_epi16(luma, _mm_shuffle_epi8(redTerm, highWords));
+    green = _mm_add_epi16(lumaLessOffset, _mm_shuffle_epi8(greenTerm, lowWords));
+    blue = _mm_add_epi16(lumaLessOffset, _mm_shuffle_epi8(blueTerm, lowWords));
 }
 
 // Converts eight groups (32 bytes) into sixteen pixels (48 bytes).
 TINTORA_TARGET inline void convertEightGroups(const std::uint8_t* uyvy, std::uint8_t* rgb) {
-    __m128i q0, q1, q2, q3;
-    convertFourGroups(_mm_loadu_si128(reinterpret_cast<const __m128i*>(uyvy)), q0, q1);
-    convertFourGroups(_mm_loadu_si128(reinterpret_cast<const __m128i*>(uyvy + 16)), q2, q3);
+    __m128i red0, green0, blue0, red1, green1, blue1;
+    convertFourGroups(_mm_loadu_si128(reinterpret_cast<const __m128i*>(uyvy)), red0, green0, blue0);
+    convertFourGroups(_mm_loadu_si128(reinterpret_cast<const __m128i*>(uyvy + 16)), red1, green1,
+                      blue1);
+    // The saturating pack is the clamp to 0..255: one byte per pixel and channel.
+    const __m128i red = _mm_packus_epi16(red0, red1);
+    const __m128i green = _mm_packus_epi16(green0, green1);
+    const __m128i blue = _mm_packus_epi16(blue0, blue1);
 
-    // A packed vector holds pixels a0, b0, a1, b1 as RGB0; in order a0 a1 b0 b1 they are its bytes
-    // 0 1 2 8 9 10 4 5 6 12 13 14. The four 12-byte runs fill three 16-byte stores.
+    // R, G pairs of pixels 0-7, 8-15 and 5-12, each store filled from one of them and blue.
+    const __m128i redGreen0 = _mm_unpacklo_epi8(red, green);
+    const __m128i redGreen8 = _mm_unpackhi_epi8(red, green);
+    const __m128i redGreen5 = _mm_alignr_epi8(redGreen8, redGreen0, 10);
     const __m128i out0 = _mm_or_si128(
-        _mm_shuffle_epi8(q0, _mm_setr_epi8(0, 1, 2, 8, 9, 10, 4, 5, 6, 12, 13, 14, kZ, kZ, kZ, kZ)),
-        _mm_shuffle_epi8(
-            q1, _mm_setr_epi8(kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, 0, 1, 2, 8)));
+        _mm_shuffle_epi8(redGreen0,
+                         _mm_setr_epi8(0, 1, kZ, 2, 3, kZ, 4, 5, kZ, 6, 7, kZ, 8, 9, kZ, 10)),
+        _mm_shuffle_epi8(blue,
+                         _mm_setr_epi8(kZ, kZ, 0, kZ, kZ, 1, kZ, kZ, 2, kZ, kZ, 3, kZ, kZ, 4, kZ)));
     const __m128i out1 = _mm_or_si128(
-        _mm_shuffle_epi8(q1,
-                         _mm_setr_epi8(9, 10, 4, 5, 6, 12, 13, 14, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ)),
-        _mm_shuffle_epi8(q2,
-                         _mm_setr_epi8(kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, 0, 1, 2, 8, 9, 10, 4, 5)));
+        _mm_shuffle_epi8(redGreen5,
+                         _mm_setr_epi8(1, kZ, 2, 3, kZ, 4, 5, kZ, 6, 7, kZ, 8, 9, kZ, 10, 11)),
+        _mm_shuffle_epi8(blue,
+                         _mm_setr_epi8(kZ, 5, kZ, kZ, 6, kZ, kZ, 7, kZ, kZ, 8, kZ, kZ, 9, kZ, kZ)));
     const __m128i out2 = _mm_or_si128(
+        _mm_shuffle_epi8(redGreen8,
+                         _mm_setr_epi8(kZ, 6, 7, kZ, 8, 9, kZ, 10, 11, kZ, 12, 13, kZ, 14, 15, kZ)),
         _mm_shuffle_epi8(
-            q2, _mm_setr_epi8(6, 12, 13, 14, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ)),
-        _mm_shuffle_epi8(q3,
-                         _mm_setr_epi8(kZ, kZ, kZ, kZ, 0, 1, 2, 8, 9, 10, 4, 5, 6, 12, 13, 14)));
+            blue, _mm_setr_epi8(10, kZ, kZ, 11, kZ, kZ, 12, kZ, kZ, 13, kZ, kZ, 14, kZ, kZ, 15)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), out0);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 16), out1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 32), out2);
@@ -107,6 +97,7 @@ TINTORA_TARGET void convertPixelsSsse3(const std::uint8_t* uyvy, std::uint8_t* r
 }
 
 bool ssse3Supported() {
+    __builtin_cpu_init();  // the probe may run from a static constructor
     return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
 }
 

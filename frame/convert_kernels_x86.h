@@ -16,9 +16,13 @@
 // pairs where it is a multiple are (0, 0), where e is 0, and green (+-46, -+74), (+-91, +-71),
 // blue k * (22, -17); at all of them e has the sign of db. So the kernels add a bias of 0.5 to the
 // numerator (-n for green, n for blue), or -0.5 where the exact value lies just below the integer
-// (green: db > 0; blue: db < 0). The half-integer over 10000 lies at least 5e-5 from any integer,
-// and multiplying it in float by float(1e-4) is off by less than 1.4e-5 (|quotient| < 228), so
-// its floor is the exact term. The tests prove all of this over every (Cb, Cr) pair.
+// (green: db > 0; blue: db < 0). Blue's n has the sign of db wherever db != 0 (|12 * dr| < 17718)
+// and is 0 only at (0, 0), so both biases are read from it. The half-integer over 10000 lies at
+// least 5e-5 from any integer, and multiplying it in float by float(1e-4) is off by less than
+// 3e-5 while the quotient stays below 512, so its floor is the exact term. The 128- and 256-bit
+// kernels add kTermOffset * 10000 to the numerator, so that the quotient is positive and
+// truncation floors it; the 512-bit kernel rounds down directly. The tests prove all of this over
+// every (Cb, Cr) pair.
 
 #if defined(__x86_64__)
 
@@ -30,8 +34,12 @@ inline constexpr std::int16_t kGreenDr = 7139;
 inline constexpr std::int16_t kBlueDb = 17718;
 inline constexpr std::int16_t kBlueDr = 12;
 inline constexpr float kTenThousandth = 1e-4f;
+// Green and blue terms come out kTermOffset too large from numerators offset by that many 10000s.
+inline constexpr std::int16_t kTermOffset = 256;
+inline constexpr float kOffsetNumeratorUp = 2560000.5f;    // kTermOffset * 10000 + 0.5
+inline constexpr float kOffsetNumeratorDown = 2559999.5f;  // kTermOffset * 10000 - 0.5
 
-// The 32-bit lane holding dr in its low and db in its high 16 bits, for a multiply-add.
+// A 32-bit lane of two 16-bit words, for a multiply-add with lanes of (db, dr).
 constexpr std::int32_t wordPair(int low, int high) {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(high & 0xFFFF) << 16) |
                                      static_cast<std::uint32_t>(low & 0xFFFF));
