@@ -1,0 +1,121 @@
+// Speed of each conversion kernel this CPU runs, beside a memcpy of the same traffic and
+// libswscale.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "frame/convert_kernels.h"
+
+namespace {
+
+struct Size {
+    const char* name;
+    int width;
+    int height;
+};
+constexpr Size kSizes[] = {{"720x486", 720, 486}, {"3840x2160", 3840, 2160}};
+
+// One frame of UYVY input (the same random bytes on every run) and room for its RGB output.
+struct Buffers {
+    explicit Buffers(const Size& size)
+        : pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)),
+          input(pixels * 2),
+          output(pixels * 3) {
+        std::mt19937 random(99);
+        for (auto& b : input) {
+            b = static_cast<std::uint8_t>(random());
+        }
+    }
+    std::size_t pixels;
+    std::vector<std::uint8_t> input;
+    std::vector<std::uint8_t> output;
+};
+
+void countTraffic(benchmark::State& state, const Buffers& b) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(b.input.size() + b.output.size()));
+}
+
+void runKernel(benchmark::State& state, tintora::ConvertKernel kernel, Size size) {
+    Buffers b(size);
+    for (auto _ : state) {
+        kernel(b.input.data(), b.output.data(), b.pixels);
+        benchmark::DoNotOptimize(b.output.data());
+        benchmark::ClobberMemory();
+    }
+    countTraffic(state, b);
+}
+
+// The floor for any converter: read the input once, write every output byte once.
+void runMemcpyProxy(benchmark::State& state, Size size) {
+    Buffers b(size);
+    for (auto _ : state) {
+        std::memcpy(b.output.data(), b.input.data(), b.input.size());
+        std::memset(b.output.data() + b.input.size(), 0, b.output.size() - b.input.size());
+        benchmark::DoNotOptimize(b.output.data());
+        benchmark::ClobberMemory();
+    }
+    countTraffic(state, b);
+}
+
+// libswscale's UYVY422 to RGB24 at the same size, nearest-point scaling, one thread.
+void runSwscale(benchmark::State& state, Size size) {
+    Buffers b(size);
+    SwsContext* context = sws_alloc_context();
+    av_opt_set_int(context, "srcw", size.width, 0);
+    av_opt_set_int(context, "srch", size.height, 0);
+    av_opt_set_int(context, "src_format", AV_PIX_FMT_UYVY422, 0);
+    av_opt_set_int(context, "dstw", size.width, 0);
+    av_opt_set_int(context, "dsth", size.height, 0);
+    av_opt_set_int(context, "dst_format", AV_PIX_FMT_RGB24, 0);
+    av_opt_set_int(context, "sws_flags", SWS_POINT, 0);
+    av_opt_set_int(context, "threads", 1, 0);
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        sws_freeContext(context);
+        state.SkipWithError("libswscale cannot set up this conversion");
+        return;
+    }
+    const std::uint8_t* const source[1] = {b.input.data()};
+    const int sourceStride[1] = {size.width * 2};
+    std::uint8_t* const destination[1] = {b.output.data()};
+    const int destinationStride[1] = {size.width * 3};
+    for (auto _ : state) {
+        sws_scale(context, source, sourceStride, 0, size.height, destination, destinationStride);
+        benchmark::DoNotOptimize(b.output.data());
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(context);
+    countTraffic(state, b);
+}
+
+// Registered at start-up, beside the program's other benchmarks: one per supported kernel and size.
+[[maybe_unused]] const bool kRegistered = [] {
+    for (const Size& size : kSizes) {
+        const std::string suffix = std::string("/") + size.name;
+        for (const tintora::KernelInfo& k : tintora::convertKernels()) {
+            if (k.supported) {
+                benchmark::RegisterBenchmark(("kernels/" + std::string(k.name) + suffix).c_str(),
+                                             runKernel, k.run, size)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+        benchmark::RegisterBenchmark(("kernels/memcpy_proxy" + suffix).c_str(), runMemcpyProxy,
+                                     size)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("kernels/swscale" + suffix).c_str(), runSwscale, size)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
