@@ -25,7 +25,7 @@ namespace {
 
 __extension__ using Int128 = __int128;
 
-// A double's exact value in units of 2^-64 (every constant here is at least 2^-11).
+// A double's exact value in units of 2^-64 (exact for every constant here: all exceed 2^-12).
 Int128 scaled(double value) {
     int exponent = 0;
     const double fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent
@@ -34,7 +34,7 @@ Int128 scaled(double value) {
     return static_cast<Int128>(mantissa) << (exponent + 11);
 }
 
-const Int128 kOne = static_cast<Int128>(1) << 64;
+constexpr Int128 kOne = static_cast<Int128>(1) << 64;
 
 // The three channels' exact values, scaled by 2^64, for one pixel.
 std::array<Int128, 3> exactChannels(int y, int cb, int cr) {
