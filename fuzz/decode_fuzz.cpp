@@ -1,0 +1,242 @@
+// Fuzzes frame loading and picture output: fuzzed size texts and file bytes through LoadFrame,
+// the conversion kernels, MakeBitmap and the BMP writer, each checked against a model written
+// here (the conversion evaluated with a 64-bit significand, the BMP layout byte by byte).
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/error.h"
+#include "frame/frame_format.h"
+#include "frame/frame_state.h"
+#include "frame/whole_number.h"
+#include "picture/bitmap.h"
+#include "picture/bmp_file.h"
+
+namespace {
+
+constexpr std::int64_t kMaxPixels = 96 * 96;
+
+void fail(const char* what) {
+    std::fprintf(stderr, "decode_fuzz: %s\n", what);
+    std::abort();
+}
+
+// A file in memory, reachable by name through /proc so the code under test opens it itself.
+struct MemoryFile {
+    int fd = -1;
+    std::string name;
+    explicit MemoryFile(const char* label) {
+        fd = ::memfd_create(label, 0);
+        if (fd < 0)
+            fail("memfd_create failed");
+        name = "/proc/self/fd/" + std::to_string(fd);
+    }
+    void set(const std::string& bytes) const {
+        if (::ftruncate(fd, 0) != 0)
+            fail("ftruncate failed");
+        if (!bytes.empty() &&
+            ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+            fail("pwrite failed");
+        }
+    }
+    std::string get() const {
+        std::string bytes;
+        char buffer[65536];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+            if (n <= 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            at += n;
+        }
+        return bytes;
+    }
+};
+
+int truncateAndClamp(long double value) {
+    const long long whole = static_cast<long long>(value);  // toward zero
+    return whole < 0 ? 0 : (whole > 255 ? 255 : static_cast<int>(whole));
+}
+
+// One pixel, with the constants as doubles and every sum rounded to a 64-bit significand.
+void modelPixel(int y, int cb, int cr, std::uint8_t* rgb) {
+    const long double db = cb - 128;
+    const long double dr = cr - 128;
+    const long double luma = y;
+    rgb[0] =
+        static_cast<std::uint8_t>(truncateAndClamp(dr * static_cast<long double>(1.402) + luma));
+    rgb[1] = static_cast<std::uint8_t>(truncateAndClamp(
+        (luma - db * static_cast<long double>(0.3441)) - dr * static_cast<long double>(0.7139)));
+    rgb[2] = static_cast<std::uint8_t>(truncateAndClamp(
+        (db * static_cast<long double>(1.7718) + luma) - dr * static_cast<long double>(0.0012)));
+}
+
+// The RGB pixels of `pixels` pixels from UYVY bytes, missing bytes counting as 255.
+std::vector<std::uint8_t> modelFrame(const std::string& file, std::size_t pixels) {
+    std::vector<std::uint8_t> rgb(pixels * 3);
+    auto byteAt = [&](std::size_t i) {
+        return i < file.size() ? static_cast<std::uint8_t>(file[i]) : std::uint8_t{255};
+    };
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::size_t group = (p / 2) * 4;
+        modelPixel(byteAt(group + 1 + 2 * (p % 2)), byteAt(group), byteAt(group + 2), &rgb[p * 3]);
+    }
+    return rgb;
+}
+
+std::uint32_t le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// The bitmap holds the frame as B, G, R with zeroed row padding, and its BMP file is the 54-byte
+// header followed by the rows bottom first.
+void checkPicture(const std::uint8_t* frame, std::int32_t width, std::int32_t height,
+                  const MemoryFile& bmpFile) {
+    const auto bitmap = tintora::MakeBitmap(frame, width, height);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const std::size_t stride = (rowBytes + 3) / 4 * 4;
+    if (bitmap->width() != width || bitmap->height() != height || bitmap->stride() != stride) {
+        fail("bitmap has the wrong shape");
+    }
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = bitmap->row(y);
+        const std::uint8_t* source = frame + rowBytes * static_cast<std::size_t>(y);
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (row[x * 3] != source[x * 3 + 2] || row[x * 3 + 1] != source[x * 3 + 1] ||
+                row[x * 3 + 2] != source[x * 3]) {
+                fail("bitmap pixel differs from the frame");
+            }
+        }
+        for (std::size_t i = rowBytes; i < stride; ++i) {
+            if (row[i] != 0)
+                fail("bitmap row padding is not zero");
+        }
+    }
+
+    tintora::saveBitmapAsBmp(*bitmap, bmpFile.name);
+    const std::string bmp = bmpFile.get();
+    const std::size_t expectedSize = 54 + stride * static_cast<std::size_t>(height);
+    if (bmp.size() != expectedSize)
+        fail("BMP file has the wrong size");
+    if (bmp.compare(0, 2, "BM") != 0 || le32(bmp, 2) != expectedSize || le32(bmp, 10) != 54 ||
+        le32(bmp, 18) != static_cast<std::uint32_t>(width) ||
+        le32(bmp, 22) != static_cast<std::uint32_t>(height)) {
+        fail("BMP header is wrong");
+    }
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::size_t at = 54 + stride * static_cast<std::size_t>(height - 1 - y);
+        if (std::memcmp(bmp.data() + at, bitmap->row(y), stride) != 0) {
+            fail("BMP rows are not the bitmap's rows bottom first");
+        }
+    }
+}
+
+// A size text: mostly a small number, sometimes fuzzed text for the conversion's refusals.
+std::string sizeText(FuzzedDataProvider& provider) {
+    if (provider.ConsumeBool())
+        return provider.ConsumeRandomLengthString(12);
+    return std::to_string(provider.ConsumeIntegralInRange<int>(-2, 96));
+}
+
+// Keeps fuzzed texts that convert to a large size from allocating large buffers.
+void boundSize(std::string& widthText, std::string& heightText) {
+    const auto width = tintora::tryStrToInt(widthText);
+    const auto height = tintora::tryStrToInt(heightText);
+    if (width && height && std::int64_t{*width} * *height > kMaxPixels) {
+        widthText = "7";
+        heightText = "5";
+    }
+}
+
+void checkLoad(tintora::FrameState& state, const std::string& file, std::string widthText,
+               std::string heightText, const MemoryFile& bmpFile) {
+    boundSize(widthText, heightText);
+    const std::int32_t oldWidth = state.FrameWidth;
+    const std::int32_t oldHeight = state.FrameHeight;
+    const std::uint8_t* oldBuffer = state.FrameBuffer;
+    try {
+        if (state.LoadFrame(widthText, heightText) != 0)
+            fail("a memory file did not open");
+    } catch (const tintora::Error&) {
+        if (state.FrameWidth != oldWidth || state.FrameHeight != oldHeight ||
+            state.FrameBuffer != oldBuffer) {
+            fail("a refused load changed the frame state");
+        }
+        state.FrameLoaded = false;
+        return;
+    }
+    if (state.FrameBuffer == nullptr || state.FrameWidth < 1 || state.FrameHeight < 1) {
+        fail("a load left no frame");
+    }
+    const std::size_t pixels =
+        static_cast<std::size_t>(state.FrameWidth) * static_cast<std::size_t>(state.FrameHeight);
+    const std::vector<std::uint8_t> expected = modelFrame(file, pixels);
+    if (std::memcmp(state.FrameBuffer, expected.data(), expected.size()) != 0) {
+        fail("decoded frame differs from the model");
+    }
+    state.FrameLoaded = true;
+    checkPicture(state.FrameBuffer, state.FrameWidth, state.FrameHeight, bmpFile);
+}
+
+// The kernels on exactly sized buffers, so a read or write past either end is caught.
+void checkKernels(const std::string& file, std::size_t pixels) {
+    if (pixels == 0)
+        return;
+    const std::size_t groups = (pixels + 1) / 2;
+    std::vector<std::uint8_t> input(groups * 4, 255);
+    std::memcpy(input.data(), file.data(), std::min(file.size(), input.size()));
+    const std::vector<std::uint8_t> expected = modelFrame(file, pixels);
+    auto fast = std::make_unique<std::uint8_t[]>(pixels * 3);
+    auto scalar = std::make_unique<std::uint8_t[]>(pixels * 3);
+    tintora::convertPixels(input.data(), fast.get(), pixels);
+    tintora::convertPixelsScalar(input.data(), scalar.get(), pixels);
+    if (std::memcmp(fast.get(), expected.data(), pixels * 3) != 0)
+        fail("convertPixels is wrong");
+    if (std::memcmp(scalar.get(), expected.data(), pixels * 3) != 0) {
+        fail("convertPixelsScalar is wrong");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const MemoryFile frameFile("tintora-frame");
+    static const MemoryFile bmpFile("tintora-bmp");
+    // A failed allocation of these small buffers is a fault of its own, not an exit.
+    static const bool handlerSet = [] {
+        tintora::setAllocationFailureHandler([] { fail("frame buffer allocation failed"); });
+        return true;
+    }();
+    (void)handlerSet;
+
+    FuzzedDataProvider provider(data, size);
+    std::string widthText = sizeText(provider);
+    std::string heightText = sizeText(provider);
+    std::string secondWidth = sizeText(provider);
+    std::string secondHeight = sizeText(provider);
+    const std::size_t kernelPixels = provider.ConsumeIntegralInRange<std::size_t>(0, 200);
+    const std::string file = provider.ConsumeRemainingBytesAsString();
+    frameFile.set(file);
+
+    checkKernels(file, kernelPixels);
+
+    tintora::FrameState state;
+    state.CurrentFile = frameFile.name;
+    checkLoad(state, file, widthText, heightText, bmpFile);
+    // A second load reuses or renews the buffer depending on the texts.
+    checkLoad(state, file, secondWidth, secondHeight, bmpFile);
+    return 0;
+}
