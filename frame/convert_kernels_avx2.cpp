@@ -61,29 +61,28 @@ TINTORA_TARGET inline void convertSixteenGroups(const std::uint8_t* uyvy, std::u
     __m256i red0, green0, blue0, red4, green4, blue4;
     convertEightGroups(_mm256_permute2x128_si256(groups0, groups8, 0x20), red0, green0, blue0);
     convertEightGroups(_mm256_permute2x128_si256(groups0, groups8, 0x31), red4, green4, blue4);
-    // The saturating pack is the clamp to 0..255: one byte per pixel and channel.
-    const __m256i red = _mm256_packus_epi16(red0, red4);
-    const __m256i green = _mm256_packus_epi16(green0, green4);
+    // The saturating pack is the clamp to 0..255. Per lane: R and G of pixels 0-7, of pixels
+    // 8-15, and B of all sixteen, one byte per pixel and channel; each 16-byte run of output
+    // gathers its bytes from them.
+    const __m256i redGreen0 = _mm256_packus_epi16(red0, green0);
+    const __m256i redGreen8 = _mm256_packus_epi16(red4, green4);
     const __m256i blue = _mm256_packus_epi16(blue0, blue4);
-
-    // Per lane: R, G pairs of pixels 0-7, 8-15 and 5-12, each 16-byte run filled from one of
-    // them and blue.
-    const __m256i redGreen0 = _mm256_unpacklo_epi8(red, green);
-    const __m256i redGreen8 = _mm256_unpackhi_epi8(red, green);
-    const __m256i redGreen5 = _mm256_alignr_epi8(redGreen8, redGreen0, 10);
     const __m256i run0 = _mm256_or_si256(
         _mm256_shuffle_epi8(redGreen0,
-                            TINTORA_LANES(0, 1, kZ, 2, 3, kZ, 4, 5, kZ, 6, 7, kZ, 8, 9, kZ, 10)),
+                            TINTORA_LANES(0, 8, kZ, 1, 9, kZ, 2, 10, kZ, 3, 11, kZ, 4, 12, kZ, 5)),
         _mm256_shuffle_epi8(
             blue, TINTORA_LANES(kZ, kZ, 0, kZ, kZ, 1, kZ, kZ, 2, kZ, kZ, 3, kZ, kZ, 4, kZ)));
     const __m256i run1 = _mm256_or_si256(
-        _mm256_shuffle_epi8(redGreen5,
-                            TINTORA_LANES(1, kZ, 2, 3, kZ, 4, 5, kZ, 6, 7, kZ, 8, 9, kZ, 10, 11)),
+        _mm256_or_si256(
+            _mm256_shuffle_epi8(redGreen0, TINTORA_LANES(13, kZ, 6, 14, kZ, 7, 15, kZ, kZ, kZ, kZ,
+                                                         kZ, kZ, kZ, kZ, kZ)),
+            _mm256_shuffle_epi8(redGreen8, TINTORA_LANES(kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, 0, 8, kZ,
+                                                         1, 9, kZ, 2, 10))),
         _mm256_shuffle_epi8(
             blue, TINTORA_LANES(kZ, 5, kZ, kZ, 6, kZ, kZ, 7, kZ, kZ, 8, kZ, kZ, 9, kZ, kZ)));
     const __m256i run2 = _mm256_or_si256(
         _mm256_shuffle_epi8(
-            redGreen8, TINTORA_LANES(kZ, 6, 7, kZ, 8, 9, kZ, 10, 11, kZ, 12, 13, kZ, 14, 15, kZ)),
+            redGreen8, TINTORA_LANES(kZ, 3, 11, kZ, 4, 12, kZ, 5, 13, kZ, 6, 14, kZ, 7, 15, kZ)),
         _mm256_shuffle_epi8(
             blue, TINTORA_LANES(10, kZ, kZ, 11, kZ, kZ, 12, kZ, kZ, 13, kZ, kZ, 14, kZ, kZ, 15)));
     // The low lanes hold output bytes 0-47, the high lanes bytes 48-95.

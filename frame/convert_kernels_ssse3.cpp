@@ -54,28 +54,26 @@ TINTORA_TARGET inline void convertEightGroups(const std::uint8_t* uyvy, std::uin
     convertFourGroups(_mm_loadu_si128(reinterpret_cast<const __m128i*>(uyvy)), red0, green0, blue0);
     convertFourGroups(_mm_loadu_si128(reinterpret_cast<const __m128i*>(uyvy + 16)), red1, green1,
                       blue1);
-    // The saturating pack is the clamp to 0..255: one byte per pixel and channel.
-    const __m128i red = _mm_packus_epi16(red0, red1);
-    const __m128i green = _mm_packus_epi16(green0, green1);
+    // The saturating pack is the clamp to 0..255: R and G of pixels 0-7, of pixels 8-15, and B of
+    // all sixteen, one byte per pixel and channel. Each store gathers its bytes from them.
+    const __m128i redGreen0 = _mm_packus_epi16(red0, green0);
+    const __m128i redGreen8 = _mm_packus_epi16(red1, green1);
     const __m128i blue = _mm_packus_epi16(blue0, blue1);
-
-    // R, G pairs of pixels 0-7, 8-15 and 5-12, each store filled from one of them and blue.
-    const __m128i redGreen0 = _mm_unpacklo_epi8(red, green);
-    const __m128i redGreen8 = _mm_unpackhi_epi8(red, green);
-    const __m128i redGreen5 = _mm_alignr_epi8(redGreen8, redGreen0, 10);
     const __m128i out0 = _mm_or_si128(
         _mm_shuffle_epi8(redGreen0,
-                         _mm_setr_epi8(0, 1, kZ, 2, 3, kZ, 4, 5, kZ, 6, 7, kZ, 8, 9, kZ, 10)),
+                         _mm_setr_epi8(0, 8, kZ, 1, 9, kZ, 2, 10, kZ, 3, 11, kZ, 4, 12, kZ, 5)),
         _mm_shuffle_epi8(blue,
                          _mm_setr_epi8(kZ, kZ, 0, kZ, kZ, 1, kZ, kZ, 2, kZ, kZ, 3, kZ, kZ, 4, kZ)));
     const __m128i out1 = _mm_or_si128(
-        _mm_shuffle_epi8(redGreen5,
-                         _mm_setr_epi8(1, kZ, 2, 3, kZ, 4, 5, kZ, 6, 7, kZ, 8, 9, kZ, 10, 11)),
+        _mm_or_si128(_mm_shuffle_epi8(redGreen0, _mm_setr_epi8(13, kZ, 6, 14, kZ, 7, 15, kZ, kZ, kZ,
+                                                               kZ, kZ, kZ, kZ, kZ, kZ)),
+                     _mm_shuffle_epi8(redGreen8, _mm_setr_epi8(kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, 0, 8,
+                                                               kZ, 1, 9, kZ, 2, 10))),
         _mm_shuffle_epi8(blue,
                          _mm_setr_epi8(kZ, 5, kZ, kZ, 6, kZ, kZ, 7, kZ, kZ, 8, kZ, kZ, 9, kZ, kZ)));
     const __m128i out2 = _mm_or_si128(
         _mm_shuffle_epi8(redGreen8,
-                         _mm_setr_epi8(kZ, 6, 7, kZ, 8, 9, kZ, 10, 11, kZ, 12, 13, kZ, 14, 15, kZ)),
+                         _mm_setr_epi8(kZ, 3, 11, kZ, 4, 12, kZ, 5, 13, kZ, 6, 14, kZ, 7, 15, kZ)),
         _mm_shuffle_epi8(
             blue, _mm_setr_epi8(10, kZ, kZ, 11, kZ, kZ, 12, kZ, kZ, 13, kZ, kZ, 14, kZ, kZ, 15)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), out0);
