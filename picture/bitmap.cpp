@@ -4,23 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "picture/swap_kernels.h"
+
 namespace tintora {
-
-namespace {
-
-// Copies one row of R, G, B pixels as B, G, R. Kept free of aliasing so it compiles to a tight
-// loop: it is paid for every pixel of every frame shown.
-void swapRow(const std::uint8_t* __restrict rgb, std::uint8_t* __restrict bgr, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        bgr[0] = rgb[2];
-        bgr[1] = rgb[1];
-        bgr[2] = rgb[0];
-        rgb += 3;
-        bgr += 3;
-    }
-}
-
-}  // namespace
 
 Bitmap::Bitmap(std::int32_t width, std::int32_t height) : width_(width), height_(height) {
     if (width < 0 || height < 0) {
@@ -42,6 +28,7 @@ std::unique_ptr<Bitmap> MakeBitmap(const std::uint8_t* frameBuffer, std::int32_t
                                    std::int32_t height) {
     auto bitmap = std::make_unique<Bitmap>(width, height);
     const auto pixels = static_cast<std::size_t>(width);
+    const SwapKernel swapRow = bestSwapKernel();
     const std::uint8_t* source = frameBuffer;
     for (std::int32_t y = 0; y < height; ++y) {
         swapRow(source, bitmap->row(y), pixels);
