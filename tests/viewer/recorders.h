@@ -2,6 +2,7 @@
 // answers.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -44,6 +45,20 @@ class RecordingBeeper : public Beeper {
 
   private:
     EventLog& log_;
+};
+
+// For a child process: prints every message on stdout, one "message:" or "error:" line each,
+// for the parent test to read.
+class PrintingMessages : public Messages {
+  public:
+    void showMessage(const std::string& text) override { print("message:" + text); }
+    void showError(const std::string& text) override { print("error:" + text); }
+
+  private:
+    static void print(const std::string& line) {
+        std::fputs((line + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
 };
 
 // Answers with the scripted names in turn; cancels once they run out.

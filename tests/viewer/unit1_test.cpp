@@ -515,23 +515,10 @@ void Unit1Test::allocationFailureEndsProgram() {
 
 namespace {
 
-// Prints every message on stdout, for the parent test to read.
-class PrintingMessages : public tintora::Messages {
-  public:
-    void showMessage(const std::string& text) override { print("message:" + text); }
-    void showError(const std::string& text) override { print("error:" + text); }
-
-  private:
-    static void print(const std::string& line) {
-        std::fputs((line + "\n").c_str(), stdout);
-        std::fflush(stdout);
-    }
-};
-
 // The child of allocationFailureEndsProgram: a window asked for a frame of 20000 x 20000 pixels
 // (1.2 GB) with the address space capped well below that, then closed.
 int allocationFailureChild(const QString& folder) {
-    PrintingMessages messages;
+    tintora::testing::PrintingMessages messages;
     tintora::installAllocationFailureHandler(messages);
     Recorders recorders;
     tintora::UiServices services{messages, recorders.beeper, recorders.openDialog,
