@@ -1,0 +1,98 @@
+// Speed of building B, G, R bitmap rows from an R, G, B frame: each swap kernel this CPU runs,
+// MakeBitmap itself (with its allocation), and a memcpy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "picture/bitmap.h"
+#include "picture/swap_kernels.h"
+
+namespace {
+
+struct Size {
+    const char* name;
+    int width;
+    int height;
+};
+constexpr Size kSizes[] = {{"720x486", 720, 486}, {"3840x2160", 3840, 2160}};
+
+// One RGB frame of random bytes and a bitmap of its size to swap it into.
+struct Frame {
+    explicit Frame(const Size& size)
+        : rgb(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3),
+          bitmap(size.width, size.height) {
+        std::mt19937 random(5);
+        for (auto& b : rgb) {
+            b = static_cast<std::uint8_t>(random());
+        }
+    }
+    std::vector<std::uint8_t> rgb;
+    tintora::Bitmap bitmap;
+};
+
+void countBytes(benchmark::State& state, const Frame& f) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(f.rgb.size()));
+}
+
+// One kernel over every row into a bitmap made once.
+void runSwap(benchmark::State& state, tintora::SwapKernel kernel, Size size) {
+    Frame f(size);
+    const auto rowBytes = static_cast<std::size_t>(size.width) * 3;
+    for (auto _ : state) {
+        for (int y = 0; y < size.height; ++y) {
+            kernel(f.rgb.data() + rowBytes * static_cast<std::size_t>(y), f.bitmap.row(y),
+                   static_cast<std::size_t>(size.width));
+        }
+        benchmark::ClobberMemory();
+    }
+    countBytes(state, f);
+}
+
+// The floor for the swap: the same rows copied unchanged.
+void runMemcpy(benchmark::State& state, Size size) {
+    Frame f(size);
+    const auto rowBytes = static_cast<std::size_t>(size.width) * 3;
+    for (auto _ : state) {
+        for (int y = 0; y < size.height; ++y) {
+            std::memcpy(f.bitmap.row(y), f.rgb.data() + rowBytes * static_cast<std::size_t>(y),
+                        rowBytes);
+        }
+        benchmark::ClobberMemory();
+    }
+    countBytes(state, f);
+}
+
+// MakeBitmap as the viewer calls it: a new bitmap each time, freed after use.
+void runMakeBitmap(benchmark::State& state, Size size) {
+    Frame f(size);
+    for (auto _ : state) {
+        auto bitmap = tintora::MakeBitmap(f.rgb.data(), size.width, size.height);
+        benchmark::DoNotOptimize(bitmap->bits());
+    }
+    countBytes(state, f);
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    for (const Size& size : kSizes) {
+        const std::string suffix = std::string("/") + size.name;
+        for (const tintora::SwapKernelInfo& k : tintora::swapKernels()) {
+            if (k.supported) {
+                benchmark::RegisterBenchmark(("swap/" + std::string(k.name) + suffix).c_str(),
+                                             runSwap, k.run, size)
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+        benchmark::RegisterBenchmark(("swap/memcpy" + suffix).c_str(), runMemcpy, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("MakeBitmap" + suffix).c_str(), runMakeBitmap, size)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
+
+}  // namespace
