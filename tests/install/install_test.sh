@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a user gets: both programs run, the
+# converter matches the build's output byte for byte, the desktop entry, MIME type, icon and
+# manual pages are in place and valid, and the viewer starts from a read-only bin folder.
+# Arguments: the build folder and the build's own tintora-convert.
+set -euo pipefail
+build=$1
+build_converter=$2
+cmake=${CMAKE:-cmake}
+
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null || true; rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+need() {
+    command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+}
+need desktop-file-validate
+need xmllint
+need groff
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+for file in bin/tintora bin/tintora-convert; do
+    [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
+done
+for file in share/applications/tintora.desktop share/mime/packages/tintora.xml \
+            share/icons/hicolor/scalable/apps/tintora.svg \
+            share/man/man1/tintora.1 share/man/man1/tintora-convert.1; do
+    [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+
+# The converter: same version line and the same pictures as the build's own.
+version=$("$prefix/bin/tintora-convert" --version) || fail "installed tintora-convert --version failed"
+[ "$version" = "$("$build_converter" --version)" ] || fail "installed version line is '$version'"
+[[ $version == "tintora-convert "* ]] || fail "version line '$version' does not name the program"
+
+# A 16 x 8 frame whose bytes run through every value from 0 to 255.
+frame=$work/frame.yuv
+for ((i = 0; i < 256; i++)); do
+    printf "\\$(printf %03o $(((i * 37 + 11) % 256)))"
+done >"$frame"
+[ "$(stat -c %s "$frame")" -eq 256 ] || fail "the generated frame is not 256 bytes"
+for format in bmp png; do
+    "$prefix/bin/tintora-convert" -q -s 16x8 -f "$format" -o "$work/installed.$format" "$frame" ||
+        fail "installed tintora-convert could not convert to $format"
+    "$build_converter" -q -s 16x8 -f "$format" -o "$work/built.$format" "$frame" ||
+        fail "the build's tintora-convert could not convert to $format"
+    cmp -s "$work/installed.$format" "$work/built.$format" ||
+        fail "installed and built tintora-convert differ on $format output"
+done
+# 54 header bytes and 8 rows of 16 x 3 = 48 bytes.
+[ "$(stat -c %s "$work/installed.bmp" 2>/dev/null)" = 438 ] || fail "the BMP is not 438 bytes"
+
+# The desktop entry: valid, opening files of our MIME type with an installed program and icon.
+desktop=$prefix/share/applications/tintora.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate refuses tintora.desktop"
+grep -qx 'MimeType=video/x-tintora-uyvy;' "$desktop" || fail "desktop entry lacks our MimeType"
+exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$prefix/bin/$exec_program" ] || fail "desktop entry runs '$exec_program', not installed"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "icon '$icon' is not installed"
+
+# The MIME type: well-formed, declaring *.yuv and *.dt for the type the desktop entry names.
+mime=$prefix/share/mime/packages/tintora.xml
+xmllint --noout "$mime" || fail "tintora.xml is not well-formed"
+type=$(xmllint --xpath 'string(//*[local-name()="mime-type"]/@type)' "$mime")
+[ "$type" = video/x-tintora-uyvy ] || fail "tintora.xml declares type '$type'"
+globs=$(xmllint --xpath '//*[local-name()="glob"]/@pattern' "$mime" | tr -d ' \n')
+[ "$globs" = 'pattern="*.yuv"pattern="*.dt"' ] || fail "tintora.xml globs are $globs"
+if command -v update-mime-database >/dev/null; then
+    # The database tool itself takes the file and lists both patterns.
+    update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 ||
+        { fail "update-mime-database refuses tintora.xml"; cat "$work/mime.log" >&2; }
+    for glob in '*.yuv' '*.dt'; do
+        grep -qF "video/x-tintora-uyvy:$glob" "$prefix/share/mime/globs2" ||
+            fail "the MIME database does not map $glob"
+    done
+fi
+xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/tintora.svg" || fail "the icon is not well-formed"
+
+# Manual pages render without a warning.
+for page in tintora tintora-convert; do
+    warnings=$(groff -man -ww -z -K utf8 "$prefix/share/man/man1/$page.1" 2>&1) ||
+        fail "$page.1 does not render"
+    [ -z "$warnings" ] || fail "$page.1 renders with warnings: $warnings"
+done
+
+# The viewer starts with no argument and keeps running from a bin folder nobody may write to:
+# its settings go to the user's config folder instead.
+mkdir -p "$work/config" "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+chmod 555 "$prefix/bin"
+status=0
+env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+    QT_QPA_PLATFORM=offscreen timeout 5 "$prefix/bin/tintora" >"$work/viewer.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "the viewer ended with status $status"
+if [ -s "$work/viewer.log" ]; then
+    echo "The viewer printed:" >&2
+    cat "$work/viewer.log" >&2
+fi
+[ -d "$work/config/tintora" ] || fail "the viewer did not take the config folder for its settings"
+[ ! -e "$prefix/bin/tintora.ini" ] || fail "the viewer wrote into its read-only bin folder"
+
+if ((failures)); then
+    echo "$failures install check(s) failed" >&2
+    exit 1
+fi
+echo "install checks passed"
