@@ -11,13 +11,12 @@
 #include <memory>
 #include <ostream>
 
+#include "convert/frame_to_bmp.h"
 #include "convert/output_file.h"
 #include "convert/png_file.h"
 #include "frame/error.h"
 #include "frame/frame_format.h"
 #include "frame/frame_state.h"
-#include "picture/bitmap.h"
-#include "picture/bmp_file.h"
 
 #ifndef TINTORA_VERSION
 #define TINTORA_VERSION "unknown"
@@ -127,39 +126,13 @@ class InputFile {
     int fd_;
 };
 
-// The frame and input buffers, made once for the run's frame size and reused for every file.
-struct Buffers {
-    std::unique_ptr<std::uint8_t[]> frame;
-    std::unique_ptr<std::uint8_t[]> input;
-};
-
 class Converter {
   public:
     Converter(const ConvertOptions& options, Reporter& reporter, bool outputIsFolder)
-        : options_(options), reporter_(reporter), outputIsFolder_(outputIsFolder) {
-        buffers_.frame.reset(new std::uint8_t[frameBufferBytes(options.width, options.height)]);
-        buffers_.input.reset(new std::uint8_t[frameInputBytes(options.width, options.height)]);
-    }
+        : options_(options), reporter_(reporter), outputIsFolder_(outputIsFolder) {}
 
     // Converts one file; reports and returns false when it cannot.
     bool convert(const std::string& input) {
-        struct stat inputInfo {};
-        if (!decode(input, inputInfo)) {
-            return false;
-        }
-        const std::string output = outputName(input);
-        struct stat outputInfo {};
-        if (::stat(output.c_str(), &outputInfo) == 0 && outputInfo.st_dev == inputInfo.st_dev &&
-            outputInfo.st_ino == inputInfo.st_ino) {
-            reporter_.message(input + ": the output " + output + " would replace the input");
-            return false;
-        }
-        return write(output);
-    }
-
-  private:
-    // Reads the input through the frame code; like the viewer, only a regular file is a frame.
-    bool decode(const std::string& input, struct stat& info) {
         int fd;
         do {
             fd = ::open(input.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -169,6 +142,23 @@ class Converter {
             return false;
         }
         const InputFile file(fd);
+        struct stat inputInfo {};
+        if (!check(input, fd, inputInfo)) {
+            return false;
+        }
+        const std::string output = outputName(input);
+        struct stat outputInfo {};
+        if (::stat(output.c_str(), &outputInfo) == 0 && outputInfo.st_dev == inputInfo.st_dev &&
+            outputInfo.st_ino == inputInfo.st_ino) {
+            reporter_.message(input + ": the output " + output + " would replace the input");
+            return false;
+        }
+        return write(fd, output);
+    }
+
+  private:
+    // Like the viewer, takes only a regular file as a frame; warns when its size is not a frame's.
+    bool check(const std::string& input, int fd, struct stat& info) {
         if (::fstat(fd, &info) != 0) {
             reporter_.message(input + ": " + std::strerror(errno));
             return false;
@@ -191,8 +181,6 @@ class Converter {
                               (fileBytes < frameBytes ? "; missing bytes read as 255"
                                                       : "; the bytes after the frame are ignored"));
         }
-        DecodeFrame(fd, buffers_.frame.get(), options_.width, options_.height,
-                    buffers_.input.get());
         return true;
     }
 
@@ -212,7 +200,7 @@ class Converter {
         return defaultOutputName(folder + name, options_.format);
     }
 
-    bool write(const std::string& output) {
+    bool write(int input, const std::string& output) {
         AtomicOutput file(output);
         std::string failure = file.open();
         if (!failure.empty()) {
@@ -220,13 +208,21 @@ class Converter {
             return false;
         }
         if (options_.format == OutputFormat::Bmp) {
-            // The viewer's save writes through the same bitmap and writer.
-            const auto bitmap = MakeBitmap(buffers_.frame.get(), options_.width, options_.height);
-            if (const int error = writeBmp(*bitmap, file.fd()); error != 0) {
+            // The viewer's save bytes, streamed a band at a time without whole-frame buffers.
+            if (!toBmp_) {
+                toBmp_ = std::make_unique<FrameToBmp>(options_.width, options_.height);
+            }
+            if (const int error = toBmp_->write(input, file.fd()); error != 0) {
                 failure = std::strerror(error);
             }
         } else {
-            failure = writePng(buffers_.frame.get(), options_.width, options_.height, file.fd());
+            // The frame as the viewer decodes it; the buffers are made for the first PNG.
+            if (!frame_) {
+                frame_.reset(new std::uint8_t[frameBufferBytes(options_.width, options_.height)]);
+                scratch_.reset(new std::uint8_t[frameInputBytes(options_.width, options_.height)]);
+            }
+            DecodeFrame(input, frame_.get(), options_.width, options_.height, scratch_.get());
+            failure = writePng(frame_.get(), options_.width, options_.height, file.fd());
         }
         if (failure.empty()) {
             failure = file.commit();
@@ -241,7 +237,9 @@ class Converter {
     const ConvertOptions& options_;
     Reporter& reporter_;
     bool outputIsFolder_;
-    Buffers buffers_;
+    std::unique_ptr<FrameToBmp> toBmp_;
+    std::unique_ptr<std::uint8_t[]> frame_;
+    std::unique_ptr<std::uint8_t[]> scratch_;
 };
 
 }  // namespace

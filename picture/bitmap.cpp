@@ -13,7 +13,7 @@ Bitmap::Bitmap(std::int32_t width, std::int32_t height) : width_(width), height_
         throw std::invalid_argument("bitmap size below zero");
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    stride_ = (rowBytes + 3) & ~std::size_t{3};
+    stride_ = bitmapStride(width);
     // Pixel bytes are left for the builder to fill; only the padding is cleared here, so that a
     // full frame is not written twice.
     bits_.reset(new std::uint8_t[stride_ * static_cast<std::size_t>(height)]);

@@ -7,6 +7,11 @@
 
 namespace tintora {
 
+// Bytes of one bitmap row of `width` pixels: three per pixel, padded to a multiple of 4.
+constexpr std::size_t bitmapStride(std::int32_t width) {
+    return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+}
+
 // Rows reached by number (0 is the top row), B, G, R per pixel, each row padded with zero bytes
 // to a multiple of 4 bytes.
 class Bitmap {

@@ -32,16 +32,20 @@ void put32(std::uint8_t* at, std::uint32_t value) {
 }  // namespace
 
 std::array<std::uint8_t, 54> bmpHeader(const Bitmap& bitmap) {
+    return bmpHeader(bitmap.width(), bitmap.height());
+}
+
+std::array<std::uint8_t, 54> bmpHeader(std::int32_t width, std::int32_t height) {
     const auto imageBytes =
-        static_cast<std::uint32_t>(bitmap.stride() * static_cast<std::size_t>(bitmap.height()));
+        static_cast<std::uint32_t>(bitmapStride(width) * static_cast<std::size_t>(height));
     std::array<std::uint8_t, 54> header{};
     header[0] = 'B';
     header[1] = 'M';
     put32(&header[2], kHeaderBytes + imageBytes);
     put32(&header[10], kHeaderBytes);
     put32(&header[14], kInfoHeaderBytes);
-    put32(&header[18], static_cast<std::uint32_t>(bitmap.width()));
-    put32(&header[22], static_cast<std::uint32_t>(bitmap.height()));
+    put32(&header[18], static_cast<std::uint32_t>(width));
+    put32(&header[22], static_cast<std::uint32_t>(height));
     put16(&header[26], 1);
     put16(&header[28], 24);
     put32(&header[34], imageBytes);

@@ -18,8 +18,9 @@ void saveBitmapAsBmp(const Bitmap& bitmap, const std::string& fileName);
 void saveFrameAsBmp(const std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                     const std::string& fileName);
 
-// The 54-byte file and info header of the bitmap's BMP file.
+// The 54-byte file and info header of the bitmap's BMP file, and of any width x height bitmap's.
 std::array<std::uint8_t, 54> bmpHeader(const Bitmap& bitmap);
+std::array<std::uint8_t, 54> bmpHeader(std::int32_t width, std::int32_t height);
 
 // Writes the bitmap's BMP bytes to an open file descriptor at its position: the writer behind
 // saveBitmapAsBmp. Returns 0, or the errno value of the failed write. SIGXFSZ is ignored while it

@@ -1,0 +1,93 @@
+// Converting a UYVY frame file straight into BMP file bytes, a band of rows at a time.
+#include "convert/frame_to_bmp.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "frame/frame_format.h"
+#include "picture/bitmap.h"
+#include "picture/bmp_file.h"
+#include "picture/file_writing.h"
+#include "picture/swap_kernels.h"
+
+namespace tintora {
+
+FrameToBmp::FrameToBmp(std::int32_t width, std::int32_t height, std::size_t bandBytes)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(bitmapStride(width_)) {
+    // An even number of rows per band keeps every band but the last starting on a whole UYVY
+    // group even when the width is odd: a group may straddle two rows.
+    const std::size_t rows =
+        std::max<std::size_t>(2, bandBytes / std::max<std::size_t>(stride_, 1));
+    bandRows_ = static_cast<std::int32_t>(
+        std::min<std::size_t>(rows & ~std::size_t{1}, static_cast<std::size_t>(height_)));
+    if (width_ == 0 || bandRows_ == 0) {
+        return;
+    }
+    const std::size_t bandPixels =
+        static_cast<std::size_t>(width_) * static_cast<std::size_t>(bandRows_);
+    uyvy_.reset(new std::uint8_t[(bandPixels + 1) / 2 * 4]);
+    rgb_.reset(new std::uint8_t[bandPixels * 3]);
+    bgr_.reset(new std::uint8_t[stride_ * static_cast<std::size_t>(bandRows_)]);
+    // The row padding is the same zero bytes for every band.
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
+    for (std::int32_t row = 0; row < bandRows_; ++row) {
+        std::memset(bgr_.get() + stride_ * static_cast<std::size_t>(row) + rowBytes, 0,
+                    stride_ - rowBytes);
+    }
+}
+
+void FrameToBmp::readBand(int input, std::size_t firstPixel, std::size_t pixels) {
+    // firstPixel is even, so the band starts on a group.
+    const std::size_t wanted = (pixels + 1) / 2 * 4;
+    const auto offset = static_cast<off_t>(firstPixel * 2);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t n =
+            ::pread(input, uyvy_.get() + got, wanted - got, offset + static_cast<off_t>(got));
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    std::memset(uyvy_.get() + got, 0xFF, wanted - got);
+}
+
+int FrameToBmp::write(int input, int output) {
+    const auto header = bmpHeader(width_, height_);
+    FileSizeSignalIgnored keepRunningPastSizeLimit;
+    if (width_ == 0 || height_ == 0) {
+        return writeAll(output, header.data(), header.size());
+    }
+    const auto width = static_cast<std::size_t>(width_);
+    const SwapKernel swapRow = bestSwapKernel();
+    bool headerWritten = false;
+    // Bands start every bandRows_ rows from the top; the file holds the bottom row first.
+    for (std::int32_t top = (height_ - 1) / bandRows_ * bandRows_; top >= 0; top -= bandRows_) {
+        const std::int32_t rows = std::min(bandRows_, height_ - top);
+        const std::size_t pixels = width * static_cast<std::size_t>(rows);
+        readBand(input, width * static_cast<std::size_t>(top), pixels);
+        convertPixels(uyvy_.get(), rgb_.get(), pixels);
+        for (std::int32_t row = 0; row < rows; ++row) {
+            swapRow(rgb_.get() + width * 3 * static_cast<std::size_t>(rows - 1 - row),
+                    bgr_.get() + stride_ * static_cast<std::size_t>(row), width);
+        }
+        iovec pieces[2] = {{const_cast<std::uint8_t*>(header.data()), header.size()},
+                           {bgr_.get(), stride_ * static_cast<std::size_t>(rows)}};
+        const int failure =
+            headerWritten ? writeAll(output, &pieces[1], 1) : writeAll(output, pieces, 2);
+        if (failure != 0) {
+            return failure;
+        }
+        headerWritten = true;
+    }
+    return 0;
+}
+
+}  // namespace tintora
