@@ -21,7 +21,7 @@ class FrameToBmp {
     // file-size limit gives EFBIG.
     int write(int input, int output);
 
-    static constexpr std::size_t kBandBytes = 96 * 1024;
+    static constexpr std::size_t kBandBytes = 64 * 1024;
 
   private:
     void readBand(int input, std::size_t firstPixel, std::size_t pixels);
