@@ -46,8 +46,8 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// One line of the file: its text and its ending ("\n", "\r\n", or none on an unterminated last
-// line).
+// One line of the file: its text and its ending ("\n" or "\r\n"; on an unterminated last line,
+// none, or a lone "\r", which reads as the "\r\n" it lacks the "\n" of).
 struct Line {
     std::string_view text;
     std::string_view ending;
@@ -68,7 +68,9 @@ std::vector<Line> splitLines(std::string_view content) {
     while (pos < content.size()) {
         std::size_t nl = content.find('\n', pos);
         if (nl == std::string_view::npos) {
-            lines.push_back({content.substr(pos), {}});
+            std::string_view last = content.substr(pos);
+            std::size_t textEnd = last.back() == '\r' ? last.size() - 1 : last.size();
+            lines.push_back({last.substr(0, textEnd), last.substr(textEnd)});
             break;
         }
         std::size_t textEnd = (nl > pos && content[nl - 1] == '\r') ? nl - 1 : nl;
@@ -245,7 +247,13 @@ std::string editedContent(std::string_view content, const std::string& section,
     // New lines follow the file's own line ending; a file without one gets "\n".
     std::string_view newline = "\n";
     if (!lines.empty() && !lines.front().ending.empty())
-        newline = lines.front().ending;
+        newline = lines.front().ending == "\n" ? "\n" : "\r\n";
+    // What an unterminated last line needs before another line can follow it.
+    auto completion = [&](const Line& line) -> std::string_view {
+        if (line.ending.empty())
+            return newline;
+        return line.ending == "\r" ? "\n" : "";
+    };
 
     std::string out;
     out.reserve(content.size() + section.size() + key.size() + value.size() + 8);
@@ -274,10 +282,10 @@ std::string editedContent(std::string_view content, const std::string& section,
         for (std::size_t i = 0; i < lines.size(); ++i) {
             appendLine(lines[i]);
             if (i == found.lastNonBlankLine) {
-                if (lines[i].ending.empty())
-                    out.append(newline);
+                std::string_view complete = completion(lines[i]);
+                out.append(complete);
                 out.append(keyLine);
-                out.append(lines[i].ending.empty() ? newline : lines[i].ending);
+                out.append(complete.empty() ? lines[i].ending : newline);
             }
         }
         return out;
@@ -286,8 +294,7 @@ std::string editedContent(std::string_view content, const std::string& section,
     for (const Line& line : lines)
         appendLine(line);
     if (!lines.empty()) {
-        if (lines.back().ending.empty())
-            out.append(newline);
+        out.append(completion(lines.back()));
         if (!trimBlanks(lines.back().text).empty())
             out.append(newline);
     }
