@@ -27,9 +27,13 @@ std::string executablePath() {
 }  // namespace
 
 int runViewer(int argc, char** argv) {
-    // The file named first is taken before Qt removes the options it knows from the list.
+    // Every argument belongs to the program, the first naming the file to open. Qt is given only
+    // the program name, so it neither removes nor acts on options of its own; its platform and
+    // the like come from the environment.
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    TintoraApplication application(argc, argv);
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    TintoraApplication application(qtArgc, qtArgv);
     QtMessages messages;
     application.setMessages(&messages);
     QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));

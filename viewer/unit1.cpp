@@ -108,6 +108,9 @@ void TForm1::buildComponents() {
     // The size fields would take Ctrl+X as "cut"; the window keeps it for the size lock.
     Edit_Width->installEventFilter(this);
     Edit_Height->installEventFilter(this);
+    // A file dropped on a size field opens like one dropped anywhere else, never becoming text.
+    Edit_Width->setAcceptDrops(false);
+    Edit_Height->setAcceptDrops(false);
     // The window fits the picture exactly, whatever the menu bar would like.
     setMinimumSize(1, 1);
 

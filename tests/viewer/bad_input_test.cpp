@@ -355,17 +355,29 @@ void BadInputTest::awkwardNames() {
 }
 
 void BadInputTest::programTakesFirstArgumentAsFile_data() {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("leading dash") << "-x.yuv";
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("report");  // what the running program shows
+    QTest::newRow("leading dash") << QStringList{"-x.yuv", "extra.yuv"}
+                                  << "file:-x.yuv\ncaption:-x.yuv\nloaded:1\n";
     // Qt takes "-style=..." as its own option and removes it from the arguments it keeps.
-    QTest::newRow("a Qt option's form") << "-style=take.yuv";
+    QTest::newRow("a Qt option's form") << QStringList{"-style=take.yuv", "extra.yuv"}
+                                        << "file:-style=take.yuv\ncaption:-style=take.yuv\n"
+                                           "loaded:1\n";
+    // Qt would look for a platform named "x.yuv" and abort; here "-platform" is the file, and its
+    // name is refused.
+    QTest::newRow("-platform") << QStringList{"-platform", "x.yuv"}
+                               << "box:拡張子ORMは開けません\nfile:-platform\n"
+                                  "caption:Tintora v2.2\nloaded:0\n";
 }
 
 void BadInputTest::programTakesFirstArgumentAsFile() {
-    QFETCH(QString, name);
-    writeBytes(path(name.toStdString()), kFrame);
-    const QByteArray output = runChild({"--viewer", name, "extra.yuv"}, dir_->path());
-    QCOMPARE(QString::fromUtf8(output), "file:" + name + "\ncaption:" + name + "\nloaded:1\n");
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, report);
+    for (const QString& name : arguments) {
+        writeBytes(path(name.toStdString()), kFrame);
+    }
+    const QByteArray output = runChild(QStringList{"--viewer"} + arguments, dir_->path());
+    QCOMPARE(QString::fromUtf8(output), report);
 }
 
 void BadInputTest::refusedSizes_data() {

@@ -44,10 +44,14 @@ class WatchingMessages : public RecordingMessages {
     std::vector<std::string> currentFileAtMessage;
 };
 
-// A 2 x 1 frame whose two pixels are the grey (grey, grey, grey): no colour difference.
-void writeFrame(const std::string& path, int grey) {
+// A frame, 2 x 1 unless told, whose pixels are all the grey (grey, grey, grey): no colour
+// difference.
+void writeFrame(const std::string& path, int grey, int width = 2) {
     const auto y = static_cast<char>(grey);
-    std::ofstream(path, std::ios::binary) << '\x80' << y << '\x80' << y;
+    std::ofstream file(path, std::ios::binary);
+    for (int x = 0; x < width; x += 2) {
+        file << '\x80' << y << '\x80' << y;
+    }
 }
 
 QMimeData* urlData(const QStringList& urls) {
@@ -86,6 +90,7 @@ class FileSelectionTest : public QObject {
     void onlyTheFirstArgumentCounts();
     void dropOpensFirstLocalFile_data();
     void dropOpensFirstLocalFile();
+    void dropOnSizeFieldOpensTheFile();
     void dialogOpensAnyName();
     void cancelledDialogKeepsPictureAndStopsStepping();
 
@@ -530,6 +535,41 @@ void FileSelectionTest::dropOpensFirstLocalFile() {
     } else {
         checkShown(path(opened.toStdString()), grey);
     }
+}
+
+void FileSelectionTest::dropOnSizeFieldOpensTheFile() {
+    // The window fits the frame, so a wide one keeps the size fields inside the window.
+    std::ofstream(path("tintora.ini")) << "[FORM]\nWIDTH=200\nHEIGHT=1\n";
+    writeFrame(path("a.yuv"), 10, 200);
+    writeFrame(path("b.yuv"), 20, 200);
+    TForm1& form = makeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openWithDialog(path("a.yuv"));
+    form.Size1->trigger();  // Ctrl+X: the size fields can be edited, so could take text
+    QVERIFY(form.Edit_Width->isEnabled());
+    form.Edit_Width->setFocus();
+    QTRY_VERIFY(form.Edit_Width->hasFocus());
+    const QPoint over = form.Edit_Width->mapTo(&form, form.Edit_Width->rect().center());
+    QCOMPARE(form.childAt(over), form.Edit_Width);
+
+    // A file manager offers the file as a link and as its path in plain text.
+    const std::unique_ptr<QMimeData> data(
+        urlData({QUrl::fromLocalFile(QString::fromStdString(path("b.yuv"))).toString()}));
+    data->setText(QString::fromStdString(path("b.yuv")));
+    // The window passes the drag on to the widget under the pointer, here the width field.
+    QWindow* window = form.windowHandle();
+    QDragEnterEvent enter(over, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(over, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    QDropEvent drop(QPointF(over), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    QVERIFY(drop.isAccepted());
+
+    QVERIFY(recorders_->log.empty());
+    checkShown(path("b.yuv"), 20);
+    QCOMPARE(form.Edit_Width->text(), QStringLiteral("200"));
 }
 
 void FileSelectionTest::dialogOpensAnyName() {
