@@ -9,7 +9,8 @@ namespace tintora {
 
 // Holds buffers for one band of rows, made once for the frame size and reused for every file.
 // The bytes written are those of saveBitmapAsBmp for the frame DecodeFrame reads, but no
-// whole-frame buffer is ever made: the bottom band is read, converted and written first.
+// whole-frame buffer is ever made: the bottom band is read, converted and written first. Each band
+// is read on its own, so a read error leaves only the rest of that band reading as 255.
 class FrameToBmp {
   public:
     // bandBytes: about how many bytes of B, G, R rows one band holds (at least two rows).
