@@ -76,9 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const tintora::Error& e) {
         if (expected)
             fail(text, "strToInt refused a number");
-        // The error's text is a C string, so it ends at a NUL byte inside the size text.
-        const std::string message = "'" + text + "' は整数ではありません";
-        if (e.text() != message.substr(0, message.find('\0')))
+        if (e.text() != "'" + text + "' は整数ではありません")
             fail(text, "wrong conversion error");
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "frame/error.h"
 #include "frame/frame_state.h"
 
 namespace tintora {
@@ -18,7 +19,7 @@ bool TintoraApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        messages().showError(errorDisplayText(e.what()));
+        messages().showError(errorDisplayText(errorText(e)));
     } catch (...) {
         messages().showError(errorDisplayText("unknown error"));
     }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "frame/error.h"
 #include "frame/paths.h"
 #include "settings/settings_file.h"
 #include "viewer/application.h"
@@ -50,7 +51,7 @@ int runViewer(int argc, char** argv) {
         form.show();
         QApplication::exec();
     } catch (const std::exception& e) {
-        messages.showError(errorDisplayText(e.what()));
+        messages.showError(errorDisplayText(errorText(e)));
     }
     return 0;
 }

@@ -87,7 +87,7 @@ class TForm1 : public QMainWindow, public FrameState {
             body();
             return true;
         } catch (const std::exception& e) {
-            messages_.showError(errorDisplayText(e.what()));
+            messages_.showError(errorDisplayText(errorText(e)));
             return false;
         }
     }

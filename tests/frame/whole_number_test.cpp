@@ -66,5 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Word", "abc", kRefused}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
+// A NUL byte inside the text stays in the error's text, so the user sees what was refused.
+TEST(WholeNumberError, KeepsTheWholeTextPastANulByte) {
+    const std::string text(
+        "12\0"
+        "34",
+        5);
+    try {
+        strToInt(text);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), "'" + text + "' は整数ではありません");
+        EXPECT_EQ(errorText(e), e.text());
+    }
+}
+
 }  // namespace
 }  // namespace tintora
