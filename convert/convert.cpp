@@ -1,9 +1,7 @@
 // tintora-convert: parsing its command line and converting raw UYVY frames to BMP or PNG files.
 #include "convert/convert.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "convert/output_file.h"
 #include "convert/png_file.h"
 #include "frame/error.h"
+#include "frame/file_input.h"
 #include "frame/frame_format.h"
 #include "frame/frame_state.h"
 
@@ -109,23 +108,6 @@ class Reporter {
     bool progressShown_ = false;
 };
 
-// Closes a file descriptor on every path out of a conversion.
-class InputFile {
-  public:
-    explicit InputFile(int fd) : fd_(fd) {}
-    ~InputFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 class Converter {
   public:
     Converter(const ConvertOptions& options, Reporter& reporter, bool outputIsFolder)
@@ -133,15 +115,12 @@ class Converter {
 
     // Converts one file; reports and returns false when it cannot.
     bool convert(const std::string& input) {
-        int fd;
-        do {
-            fd = ::open(input.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = openForReading(input);
         if (fd < 0) {
             reporter_.message(input + ": " + std::strerror(errno));
             return false;
         }
-        const InputFile file(fd);
+        const FileDescriptor file(fd);
         struct stat inputInfo {};
         if (!check(input, fd, inputInfo)) {
             return false;

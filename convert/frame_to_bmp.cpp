@@ -2,12 +2,11 @@
 #include "convert/frame_to_bmp.h"
 
 #include <sys/uio.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "frame/file_input.h"
 #include "frame/frame_format.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
@@ -43,20 +42,7 @@ FrameToBmp::FrameToBmp(std::int32_t width, std::int32_t height, std::size_t band
 void FrameToBmp::readBand(int input, std::size_t firstPixel, std::size_t pixels) {
     // firstPixel is even, so the band starts on a group.
     const std::size_t wanted = (pixels + 1) / 2 * 4;
-    const auto offset = static_cast<off_t>(firstPixel * 2);
-    std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n =
-            ::pread(input, uyvy_.get() + got, wanted - got, offset + static_cast<off_t>(got));
-        if (n > 0) {
-            got += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    std::memset(uyvy_.get() + got, 0xFF, wanted - got);
+    readPaddedAt(input, uyvy_.get(), wanted, static_cast<off_t>(firstPixel * 2));
 }
 
 int FrameToBmp::write(int input, int output) {

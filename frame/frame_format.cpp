@@ -1,14 +1,11 @@
 // The exact UYVY-to-RGB conversion: integer chroma terms, lookup tables and frame decoding.
 #include "frame/frame_format.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <bit>
-#include <cerrno>
-#include <cstring>
 
 #include "frame/convert_kernels.h"
+#include "frame/file_input.h"
 
 namespace tintora {
 
@@ -150,21 +147,8 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
     const std::size_t wanted = frameInputBytes(width, height);
     if (wanted == 0)
         return;
-    std::size_t got = 0;
-    // Read the whole frame at once where the system allows; continue after short reads and
-    // interruptions, and stop at the end of the file or on an error.
-    while (got < wanted) {
-        const ssize_t n = ::read(fd, input + got, wanted - got);
-        if (n > 0) {
-            got += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    // Bytes the file lacks read as 255.
-    std::memset(input + got, 0xFF, wanted - got);
+    // Read the whole frame at once where the system allows; bytes the file lacks read as 255.
+    readPadded(fd, input, wanted);
     convertPixels(input, frameBuffer,
                   static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 }

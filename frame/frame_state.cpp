@@ -1,17 +1,13 @@
 // The frame state of the viewer: current file, frame size, RGB buffer, and loading a file into it.
 #include "frame/frame_state.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "frame/error.h"
+#include "frame/file_input.h"
 #include "frame/frame_format.h"
 #include "frame/whole_number.h"
 
@@ -35,41 +31,6 @@ AllocationFailureHandler& allocationFailureHandler() {
     // A handler must not return; if one does, end the program as the default would.
     defaultAllocationFailure();
     std::abort();
-}
-
-// Closes a file descriptor when it goes out of scope, on every path out of a load.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// Opens a regular file (or a link to one) for reading. Anything else cannot hold a frame: a
-// folder, or a FIFO or device that might block or never end, gives -1 without waiting.
-int openRegularFile(const std::string& path) {
-    if (path.empty())
-        return -1;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 }  // namespace
