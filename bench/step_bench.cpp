@@ -1,0 +1,255 @@
+// Speed of one Space step in the real window, key event to new picture painted, beside its parts
+// (decoding, bitmap, picture copy, painting) and a memcpy of the frame's traffic, at 720x486 and
+// 3840x2160; ends with the step's cost in memcpy proxies.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBackingStore>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/frame_format.h"
+#include "picture/bitmap.h"
+#include "viewer/application.h"
+#include "viewer_driver.h"
+
+namespace {
+
+using namespace tintora;
+using tintora::bench::FrameFolder;
+using tintora::bench::SteppingWindow;
+
+constexpr int kFramesPerFolder = 8;
+
+struct Size {
+    const char* name;
+    int width;
+    int height;
+    std::size_t pixels() const { return static_cast<std::size_t>(width) * height; }
+};
+constexpr Size kSizes[] = {{"720x486", 720, 486}, {"3840x2160", 3840, 2160}};
+
+// One folder and one window per size, made on first use and kept for the whole run.
+struct Fixture {
+    std::unique_ptr<FrameFolder> frames;
+    std::unique_ptr<SteppingWindow> window;
+};
+std::map<std::string, Fixture>& fixtures() {
+    static std::map<std::string, Fixture> all;
+    return all;
+}
+Fixture& fixtureFor(const Size& size) {
+    Fixture& f = fixtures()[size.name];
+    if (!f.frames) {
+        f.frames = std::make_unique<FrameFolder>(size.width, size.height, kFramesPerFolder);
+        f.window = std::make_unique<SteppingWindow>(*f.frames);
+    }
+    return f;
+}
+
+void countPixels(benchmark::State& state, const Size& size) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(size.pixels()));
+}
+
+// The floor: the frame's memory traffic with no work, w * h * 2 bytes read and w * h * 3 written.
+void memcpyProxy(benchmark::State& state, Size size) {
+    std::vector<std::uint8_t> input(size.pixels() * 2, 0x33);
+    std::vector<std::uint8_t> output(size.pixels() * 3);
+    for (auto _ : state) {
+        std::memcpy(output.data(), input.data(), input.size());
+        std::memset(output.data() + input.size(), 0x5A, output.size() - input.size());
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    countPixels(state, size);
+}
+
+// Opening a page-cached frame file and decoding it, as a load does once its buffers exist.
+void decodeFrame(benchmark::State& state, Size size) {
+    const Fixture& f = fixtureFor(size);
+    std::vector<std::uint8_t> input(frameInputBytes(size.width, size.height));
+    std::vector<std::uint8_t> output(frameBufferBytes(size.width, size.height));
+    const std::string& path = f.frames->files().front();
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        DecodeFrame(fd, output.data(), size.width, size.height, input.data());
+        ::close(fd);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    countPixels(state, size);
+}
+
+// Building the bitmap from the window's frame buffer, allocation and release included.
+void makeBitmap(benchmark::State& state, Size size) {
+    TForm1& form = fixtureFor(size).window->form();
+    for (auto _ : state) {
+        std::unique_ptr<Bitmap> bitmap =
+            MakeBitmap(form.FrameBuffer, form.FrameWidth, form.FrameHeight);
+        benchmark::DoNotOptimize(bitmap->bits());
+    }
+    countPixels(state, size);
+}
+
+// The picture widget's own copy of a bitmap: wrapping its rows and copying them deeply.
+void pictureCopy(benchmark::State& state, Size size) {
+    TForm1& form = fixtureFor(size).window->form();
+    const std::unique_ptr<Bitmap> bitmap =
+        MakeBitmap(form.FrameBuffer, form.FrameWidth, form.FrameHeight);
+    for (auto _ : state) {
+        const QImage wrapped(bitmap->bits(), bitmap->width(), bitmap->height(),
+                             static_cast<qsizetype>(bitmap->stride()), QImage::Format_BGR888);
+        QImage copy = wrapped.copy();
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+    countPixels(state, size);
+}
+
+// Repainting the picture on show, as the step does once the copy is taken.
+void repaintPicture(benchmark::State& state, Size size) {
+    TForm1& form = fixtureFor(size).window->form();
+    for (auto _ : state) {
+        form.Image1->repaint();
+    }
+    countPixels(state, size);
+}
+
+// Drawing the picture into an image of the window's backing store format, from the picture's own
+// format and from one the backing store takes without conversion.
+void drawPicture(benchmark::State& state, Size size, QImage::Format pictureFormat) {
+    TForm1& form = fixtureFor(size).window->form();
+    QImage target(size.width, size.height, QImage::Format_RGB32);
+    if (auto* store = dynamic_cast<QImage*>(form.backingStore()->paintDevice())) {
+        target = QImage(size.width, size.height, store->format());
+    }
+    const QImage picture = form.Image1->picture().convertToFormat(pictureFormat);
+    state.SetLabel(std::string("onto format ") + std::to_string(target.format()));
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    countPixels(state, size);
+}
+
+// Converting the bitmap's rows once into the backing store's format: what the picture copy
+// would cost if it were taken in that format instead.
+void pictureConvert(benchmark::State& state, Size size) {
+    TForm1& form = fixtureFor(size).window->form();
+    const std::unique_ptr<Bitmap> bitmap =
+        MakeBitmap(form.FrameBuffer, form.FrameWidth, form.FrameHeight);
+    for (auto _ : state) {
+        const QImage wrapped(bitmap->bits(), bitmap->width(), bitmap->height(),
+                             static_cast<qsizetype>(bitmap->stride()), QImage::Format_BGR888);
+        QImage converted = wrapped.convertToFormat(QImage::Format_RGB32);
+        benchmark::DoNotOptimize(converted.constBits());
+    }
+    countPixels(state, size);
+}
+
+// One Space press in the real window: the key event until the new picture has been painted.
+void spaceStep(benchmark::State& state, Size size) {
+    SteppingWindow& window = *fixtureFor(size).window;
+    for (auto _ : state) {
+        if (!window.step()) {
+            state.SkipWithError("the step did not show a new picture");
+            break;
+        }
+    }
+    countPixels(state, size);
+}
+
+// Keeps each run's real time per iteration, by name, for the closing summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0) {
+                seconds[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+void registerAll() {
+    for (const Size& size : kSizes) {
+        const std::string suffix = std::string("/") + size.name;
+        const auto add = [&](const char* name, auto function, auto... extra) {
+            benchmark::RegisterBenchmark((name + suffix).c_str(), function, size, extra...)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        };
+        add("memcpyProxy", memcpyProxy);
+        add("decodeFrame", decodeFrame);
+        add("makeBitmap", makeBitmap);
+        add("pictureCopy", pictureCopy);
+        add("pictureConvertToRGB32", pictureConvert);
+        add("drawBGR888", drawPicture, QImage::Format_BGR888);
+        add("drawRGB32", drawPicture, QImage::Format_RGB32);
+        add("repaintPicture", repaintPicture);
+        add("spaceStep", spaceStep);
+    }
+}
+
+// Each part and the whole step in memcpy proxies; the goal is a step of at most 5.
+void printSummary(const std::map<std::string, double>& seconds) {
+    std::printf("\nIn memcpy proxies (read w*h*2 + write w*h*3 bytes):\n");
+    for (const Size& size : kSizes) {
+        const std::string suffix = std::string("/") + size.name;
+        const auto proxy = seconds.find("memcpyProxy" + suffix);
+        if (proxy == seconds.end() || proxy->second <= 0) {
+            continue;
+        }
+        std::printf("  %s: memcpy proxy %.1f us\n", size.name, proxy->second * 1e6);
+        for (const char* name : {"decodeFrame", "makeBitmap", "pictureCopy", "drawBGR888",
+                                 "repaintPicture", "spaceStep"}) {
+            const auto found = seconds.find(name + suffix);
+            if (found != seconds.end()) {
+                std::printf("    %-16s %10.1f us  %6.2f x\n", name, found->second * 1e6,
+                            found->second / proxy->second);
+            }
+        }
+        const auto step = seconds.find("spaceStep" + suffix);
+        if (step != seconds.end()) {
+            const double ratio = step->second / proxy->second;
+            std::printf("    step goal (at most 5 x): %s\n", ratio <= 5.0 ? "met" : "NOT met");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tintora::bench::useOffscreenPlatform();
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    TintoraApplication application(qtArgc, qtArgv);
+    tintora::bench::CountingMessages escaped;
+    application.setMessages(&escaped);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    registerAll();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter.seconds);
+    fixtures().clear();
+    benchmark::Shutdown();
+    return escaped.errors == 0 ? 0 : 1;
+}
