@@ -8,35 +8,18 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "frame/frame_format.h"
 #include "picture/bmp_file.h"
+#include "support/test_files.h"
 
 namespace tintora {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string readText(const fs::path& path) {
-    const Bytes bytes = readFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+using namespace test;
 
 struct Outcome {
     int status = -1;
@@ -48,12 +31,10 @@ struct Outcome {
 const Bytes kGrey = {128, 128, 128, 128};
 const Bytes kShort = {128, 16};
 
-class ConvertCli : public ::testing::Test {
+class ConvertCli : public TempFolderTest<> {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "convert-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         writeFile(dir_ / "grey.yuv", kGrey);
         writeFile(dir_ / "short.yuv", kShort);
         writeFile(dir_ / "long.yuv", {128, 128, 128, 128, 1, 2});
@@ -61,7 +42,6 @@ class ConvertCli : public ::testing::Test {
         fs::create_directory(dir_ / "out");
         ASSERT_EQ(::mkfifo((dir_ / "pipe.yuv").c_str(), 0600), 0);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Runs the converter in the fixture folder; fileSizeLimit caps the files it may write.
     Outcome run(const std::vector<std::string>& args,
@@ -109,8 +89,6 @@ class ConvertCli : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    fs::path dir_;
 };
 
 struct CliCase {

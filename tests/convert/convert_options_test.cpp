@@ -1,12 +1,11 @@
 // In-process tests of the converter: command-line forms, output names and the progress line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "convert/convert.h"
+#include "support/test_files.h"
 
 namespace tintora {
 namespace {
@@ -169,24 +168,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The progress line, shown for several files on a terminal, is rewritten in place, cleared
 // before a message, and cleared at the end.
-class Progress : public ::testing::Test {
+class Progress : public test::TempFolderTest<> {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "progress-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         for (const char* name : {"a.yuv", "b.yuv"}) {
-            std::ofstream(dir_ / name, std::ios::binary) << "\x80\x10\x80\x10";
+            test::writeFile(dir_ / name, {0x80, 0x10, 0x80, 0x10});
         }
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     int run(std::vector<std::string> args, bool terminal) {
         return runConvert(args, out_, err_, terminal);
     }
     std::string path(const char* name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
     std::ostringstream out_;
     std::ostringstream err_;
 };

@@ -8,12 +8,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "frame/frame_format.h"
 #include "picture/bmp_file.h"
+#include "support/test_files.h"
 
 namespace tintora {
 
@@ -32,23 +31,9 @@ void PrintTo(const BandCase& c, std::ostream* os) {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using namespace test;
 
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class FrameToBmpBands : public ::testing::TestWithParam<BandCase> {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "bands-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
+class FrameToBmpBands : public TempFolderTest<::testing::TestWithParam<BandCase>> {};
 
 TEST_P(FrameToBmpBands, WritesTheViewersSaveByteForByte) {
     const BandCase& c = GetParam();
@@ -59,9 +44,7 @@ TEST_P(FrameToBmpBands, WritesTheViewersSaveByteForByte) {
         byte = static_cast<std::uint8_t>(state >> 16);
     }
     const fs::path inputPath = dir_ / "frame.yuv";
-    std::ofstream(inputPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(input.data()),
-               static_cast<std::streamsize>(input.size()));
+    writeFile(inputPath, input);
 
     const int in = ::open(inputPath.c_str(), O_RDONLY);
     ASSERT_GE(in, 0);
