@@ -4,32 +4,24 @@
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "picture/bitmap.h"
 #include "picture/swap_kernels.h"
 
 namespace {
 
-struct Size {
-    const char* name;
-    int width;
-    int height;
-};
-constexpr Size kSizes[] = {{"720x486", 720, 486}, {"3840x2160", 3840, 2160}};
+using tintora::bench::kSizes;
+using tintora::bench::Size;
 
 // One RGB frame of random bytes and a bitmap of its size to swap it into.
 struct Frame {
     explicit Frame(const Size& size)
-        : rgb(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3),
-          bitmap(size.width, size.height) {
-        std::mt19937 random(5);
-        for (auto& b : rgb) {
-            b = static_cast<std::uint8_t>(random());
-        }
-    }
+        : rgb(tintora::bench::randomBytes(
+              static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3, 5)),
+          bitmap(size.width, size.height) {}
     std::vector<std::uint8_t> rgb;
     tintora::Bitmap bitmap;
 };

@@ -5,17 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavutil/opt.h>
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
+#include "bench/bench_util.h"
 #include "frame/frame_format.h"
 
 namespace {
@@ -24,11 +17,7 @@ using namespace tintora;
 
 // Random UYVY bytes for one frame, the same on every run.
 std::vector<std::uint8_t> randomFrame(std::size_t bytes) {
-    std::vector<std::uint8_t> data(bytes);
-    std::mt19937 random(20240601);
-    for (auto& b : data)
-        b = static_cast<std::uint8_t>(random());
-    return data;
+    return bench::randomBytes(bytes, 20240601);
 }
 
 struct Frame {
@@ -82,8 +71,7 @@ void copyTraffic(benchmark::State& state) {
     const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
     std::vector<std::uint8_t> output(f.outputBytes());
     for (auto _ : state) {
-        std::memcpy(output.data(), input.data(), input.size());
-        std::memset(output.data() + input.size(), 0x5A, output.size() - input.size());
+        bench::copyTraffic(input, output);
         benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();
     }
@@ -125,18 +113,9 @@ void convertSwscale(benchmark::State& state) {
     const Frame f = frameOf(state);
     const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
     std::vector<std::uint8_t> output(f.outputBytes());
-    SwsContext* context = sws_alloc_context();
-    av_opt_set_int(context, "srcw", f.width, 0);
-    av_opt_set_int(context, "srch", f.height, 0);
-    av_opt_set_int(context, "src_format", AV_PIX_FMT_UYVY422, 0);
-    av_opt_set_int(context, "dstw", f.width, 0);
-    av_opt_set_int(context, "dsth", f.height, 0);
-    av_opt_set_int(context, "dst_format", AV_PIX_FMT_RGB24, 0);
-    av_opt_set_int(context, "sws_flags", SWS_POINT, 0);
-    av_opt_set_int(context, "threads", 1, 0);
-    if (sws_init_context(context, nullptr, nullptr) < 0) {
+    SwsContext* context = bench::uyvyToRgb24Context(f.width, f.height);
+    if (context == nullptr) {
         state.SkipWithError("libswscale refused the conversion");
-        sws_freeContext(context);
         return;
     }
     const std::uint8_t* sourcePlanes[1] = {input.data()};

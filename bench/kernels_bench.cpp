@@ -3,39 +3,23 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavutil/opt.h>
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
+#include "bench/bench_util.h"
 #include "frame/convert_kernels.h"
 
 namespace {
 
-struct Size {
-    const char* name;
-    int width;
-    int height;
-};
-constexpr Size kSizes[] = {{"720x486", 720, 486}, {"3840x2160", 3840, 2160}};
+using tintora::bench::kSizes;
+using tintora::bench::Size;
 
 // One frame of UYVY input (the same random bytes on every run) and room for its RGB output.
 struct Buffers {
     explicit Buffers(const Size& size)
         : pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)),
-          input(pixels * 2),
-          output(pixels * 3) {
-        std::mt19937 random(99);
-        for (auto& b : input) {
-            b = static_cast<std::uint8_t>(random());
-        }
-    }
+          input(tintora::bench::randomBytes(pixels * 2, 99)),
+          output(pixels * 3) {}
     std::size_t pixels;
     std::vector<std::uint8_t> input;
     std::vector<std::uint8_t> output;
@@ -60,8 +44,7 @@ void runKernel(benchmark::State& state, tintora::ConvertKernel kernel, Size size
 void runMemcpyProxy(benchmark::State& state, Size size) {
     Buffers b(size);
     for (auto _ : state) {
-        std::memcpy(b.output.data(), b.input.data(), b.input.size());
-        std::memset(b.output.data() + b.input.size(), 0, b.output.size() - b.input.size());
+        tintora::bench::copyTraffic(b.input, b.output);
         benchmark::DoNotOptimize(b.output.data());
         benchmark::ClobberMemory();
     }
@@ -71,17 +54,8 @@ void runMemcpyProxy(benchmark::State& state, Size size) {
 // libswscale's UYVY422 to RGB24 at the same size, nearest-point scaling, one thread.
 void runSwscale(benchmark::State& state, Size size) {
     Buffers b(size);
-    SwsContext* context = sws_alloc_context();
-    av_opt_set_int(context, "srcw", size.width, 0);
-    av_opt_set_int(context, "srch", size.height, 0);
-    av_opt_set_int(context, "src_format", AV_PIX_FMT_UYVY422, 0);
-    av_opt_set_int(context, "dstw", size.width, 0);
-    av_opt_set_int(context, "dsth", size.height, 0);
-    av_opt_set_int(context, "dst_format", AV_PIX_FMT_RGB24, 0);
-    av_opt_set_int(context, "sws_flags", SWS_POINT, 0);
-    av_opt_set_int(context, "threads", 1, 0);
-    if (sws_init_context(context, nullptr, nullptr) < 0) {
-        sws_freeContext(context);
+    SwsContext* context = tintora::bench::uyvyToRgb24Context(size.width, size.height);
+    if (context == nullptr) {
         state.SkipWithError("libswscale cannot set up this conversion");
         return;
     }
