@@ -1,14 +1,16 @@
 // Speed of one Space step in the real window, key event to new picture painted, beside its parts
-// (decoding, bitmap, picture copy, painting) and a memcpy of the frame's traffic, at 720x486 and
-// 3840x2160; ends with the step's cost in memcpy proxies.
+// (decoding, bitmap, picture copy, painting), cheaper ways of doing some parts, and a memcpy of the
+// frame's traffic, at 720x486 and 3840x2160; ends with each in memcpy proxies.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <tmmintrin.h>
 #include <unistd.h>
 
 #include <QBackingStore>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +160,106 @@ void pictureConvert(benchmark::State& state, Size size) {
     countPixels(state, size);
 }
 
+// Expands B, G, R pixels to B, G, R, 255 (QImage::Format_RGB32 in memory) with SSSE3 byte
+// shuffles, sixteen pixels per round.
+__attribute__((target("ssse3"))) void expandRow(const std::uint8_t* in, std::uint32_t* out,
+                                                int width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 16 <= width; x += 16, in += 48, out += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        const __m128i quads[4] = {a, _mm_alignr_epi8(b, a, 12), _mm_alignr_epi8(c, b, 8),
+                                  _mm_srli_si128(c, 4)};
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k),
+                             _mm_or_si128(_mm_shuffle_epi8(quads[k], spread), opaque));
+        }
+    }
+    for (; x < width; ++x, in += 3) {
+        *out++ = 0xFF000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
+    }
+}
+
+// The picture's own copy taken as Format_RGB32, the format the backing store draws without
+// conversion, instead of as a copy of the bitmap's B, G, R rows.
+void pictureExpandRGB32(benchmark::State& state, Size size) {
+    if (!__builtin_cpu_supports("ssse3")) {
+        state.SkipWithError("no SSSE3");
+        return;
+    }
+    TForm1& form = fixtureFor(size).window->form();
+    const std::unique_ptr<Bitmap> bitmap =
+        MakeBitmap(form.FrameBuffer, form.FrameWidth, form.FrameHeight);
+    const auto expand = [&bitmap] {
+        QImage picture(bitmap->width(), bitmap->height(), QImage::Format_RGB32);
+        for (int y = 0; y < bitmap->height(); ++y) {
+            expandRow(bitmap->row(y), reinterpret_cast<std::uint32_t*>(picture.scanLine(y)),
+                      bitmap->width());
+        }
+        return picture;
+    };
+    // The shuffles must give what Qt's own conversion gives.
+    const QImage wrapped(bitmap->bits(), bitmap->width(), bitmap->height(),
+                         static_cast<qsizetype>(bitmap->stride()), QImage::Format_BGR888);
+    if (expand() != wrapped.convertToFormat(QImage::Format_RGB32)) {
+        state.SkipWithError("the expanded picture differs from Qt's conversion");
+        return;
+    }
+    for (auto _ : state) {
+        QImage picture = expand();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    countPixels(state, size);
+}
+
+// Repainting the picture with the widget marked as painting every pixel itself, so that the
+// window's background beneath it is not filled first.
+void repaintPictureOpaque(benchmark::State& state, Size size) {
+    TForm1& form = fixtureFor(size).window->form();
+    form.Image1->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    for (auto _ : state) {
+        form.Image1->repaint();
+    }
+    form.Image1->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    countPixels(state, size);
+}
+
+// Decoding in slices: each slice of the file is read and converted while it is still in cache.
+void decodeInSlices(benchmark::State& state, Size size) {
+    const Fixture& f = fixtureFor(size);
+    constexpr std::size_t kSliceBytes = 128 * 1024;
+    std::vector<std::uint8_t> slice(kSliceBytes);
+    std::vector<std::uint8_t> output(frameBufferBytes(size.width, size.height));
+    const std::size_t total = frameInputBytes(size.width, size.height);
+    const std::string& path = f.frames->files().front();
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::uint8_t* out = output.data();
+        for (std::size_t done = 0; done < total;) {
+            const std::size_t want = std::min(kSliceBytes, total - done);
+            std::size_t got = 0;
+            while (got < want) {
+                const ssize_t n = ::read(fd, slice.data() + got, want - got);
+                if (n <= 0) {
+                    state.SkipWithError("short read");
+                    break;
+                }
+                got += static_cast<std::size_t>(n);
+            }
+            convertPixels(slice.data(), out, want / 2);
+            out += want / 2 * 3;
+            done += want;
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    countPixels(state, size);
+}
+
 // One Space press in the real window: the key event until the new picture has been painted.
 void spaceStep(benchmark::State& state, Size size) {
     SteppingWindow& window = *fixtureFor(size).window;
@@ -175,9 +277,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
+            // With repetitions, the median stands for the benchmark.
+            const bool wanted = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
+            if (!run.error_occurred && wanted) {
                 seconds[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -195,12 +299,15 @@ void registerAll() {
         };
         add("memcpyProxy", memcpyProxy);
         add("decodeFrame", decodeFrame);
+        add("decodeInSlices", decodeInSlices);
         add("makeBitmap", makeBitmap);
         add("pictureCopy", pictureCopy);
         add("pictureConvertToRGB32", pictureConvert);
+        add("pictureExpandRGB32", pictureExpandRGB32);
         add("drawBGR888", drawPicture, QImage::Format_BGR888);
         add("drawRGB32", drawPicture, QImage::Format_RGB32);
         add("repaintPicture", repaintPicture);
+        add("repaintPictureOpaque", repaintPictureOpaque);
         add("spaceStep", spaceStep);
     }
 }
@@ -215,11 +322,12 @@ void printSummary(const std::map<std::string, double>& seconds) {
             continue;
         }
         std::printf("  %s: memcpy proxy %.1f us\n", size.name, proxy->second * 1e6);
-        for (const char* name : {"decodeFrame", "makeBitmap", "pictureCopy", "drawBGR888",
-                                 "repaintPicture", "spaceStep"}) {
+        for (const char* name :
+             {"decodeFrame", "decodeInSlices", "makeBitmap", "pictureCopy", "pictureExpandRGB32",
+              "drawBGR888", "drawRGB32", "repaintPicture", "repaintPictureOpaque", "spaceStep"}) {
             const auto found = seconds.find(name + suffix);
             if (found != seconds.end()) {
-                std::printf("    %-16s %10.1f us  %6.2f x\n", name, found->second * 1e6,
+                std::printf("    %-22s %10.1f us  %6.2f x\n", name, found->second * 1e6,
                             found->second / proxy->second);
             }
         }
