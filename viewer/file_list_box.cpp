@@ -108,8 +108,10 @@ void FileListBox::read(const std::string& folder) {
 }
 
 int FileListBox::indexOf(const std::string& name) const {
-    const auto found = std::find(items_.begin(), items_.end(), name);
-    return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
+    // The list is sorted by nameBefore, a total order, so the first entry not before name is the
+    // only one that can equal it.
+    const auto found = std::lower_bound(items_.begin(), items_.end(), name, nameBefore);
+    return found != items_.end() && *found == name ? static_cast<int>(found - items_.begin()) : -1;
 }
 
 const std::string& FileListBox::entry(int position) const {

@@ -76,6 +76,31 @@ class FileListBoxTest : public QObject {
         QCOMPARE(list.indexOf(""), -1);
     }
 
+    void findsEachNameAmongNamesEqualIgnoringCase_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("position");  // -1: not in the list
+        QTest::newRow("upper case of a pair") << "A.yuv" << 0;
+        QTest::newRow("lower case of a pair") << "a.yuv" << 1;
+        QTest::newRow("after the pair") << "B.dt" << 2;
+        QTest::newRow("last") << "映像.yuv" << 4;
+        QTest::newRow("absent, between the pair") << "a.YUV" << -1;
+        QTest::newRow("absent, between two entries") << "b.yuv" << -1;
+        QTest::newRow("absent, before the first") << "0.yuv" << -1;
+        QTest::newRow("absent, after the last") << "龍.yuv" << -1;
+    }
+
+    void findsEachNameAmongNamesEqualIgnoringCase() {
+        QFETCH(QString, name);
+        QFETCH(int, position);
+        QTemporaryDir dir;
+        for (const char* file : {"c.YUV", "a.yuv", "映像.yuv", "B.dt", "A.yuv"}) {
+            touch(pathIn(dir, file));
+        }
+        FileListBox list;
+        list.setDirectory(dir.path().toStdString() + "/");
+        QCOMPARE(list.indexOf(name.toStdString()), position);
+    }
+
     void entryOutsideTheListIsAListError_data() {
         QTest::addColumn<int>("position");
         QTest::newRow("minus one") << -1;
