@@ -1,0 +1,40 @@
+// The B, G, R to 32-bit 0xFFRRGGBB row kernels this build holds, the choice of one for this CPU,
+// and filling a 32-bit image from a bitmap with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tintora {
+
+class Bitmap;
+
+// Writes `pixels` B, G, R triples from bgr to out as 32-bit 0xFFRRGGBB values (in memory on this
+// little-endian machine: B, G, R, 0xFF). Reads exactly pixels * 3 bytes and writes exactly
+// `pixels` values; the two ranges must not overlap. The input may have any alignment.
+using ExpandKernel = void (*)(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
+
+struct ExpandKernelInfo {
+    const char* name;  // "scalar", "ssse3", "avx2", "avx512"
+    ExpandKernel run;
+    bool supported;  // this CPU can run it
+};
+
+// Every expand kernel built into this program, the portable scalar one first.
+std::span<const ExpandKernelInfo> expandKernels();
+
+// The fastest supported expand kernel, chosen once from the CPU's features.
+ExpandKernel bestExpandKernel();
+
+// The portable kernel, and the call through the fastest one.
+void expandBgrRowScalar(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
+void expandBgrRow(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
+
+// Fills the top bitmap.height() rows of a caller's image of 32-bit 0xFFRRGGBB pixels with the
+// bitmap's pixels, top row first. Each image row starts `imageStride` bytes after the one above;
+// the image must hold at least bitmap.width() pixels a row, every row 4-byte aligned. Writes
+// nothing past each row's first bitmap.width() pixels.
+void expandBitmap(const Bitmap& bitmap, std::uint8_t* image, std::size_t imageStride);
+
+}  // namespace tintora
