@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recorders.h"
@@ -96,8 +97,21 @@ class FileSelectionTest : public QObject {
 
   private:
     TForm1& makeForm(std::vector<std::string> arguments = {});
+    // Shows the window made by makeForm and waits until it is active (or only exposed); false
+    // when it never gets there.
+    enum class Wait { kActive, kExposed };
+    [[nodiscard]] bool showForm(Wait wait = Wait::kActive);
+    // Makes and shows the window, then opens file through the open dialog; false when the window
+    // never became active.
+    [[nodiscard]] bool showAndOpen(const std::string& file);
     std::string path(const std::string& name) const {
         return dir_->filePath(QString::fromStdString(name)).toStdString();
+    }
+    // Writes each named frame (2 x 1 unless told) in the test's folder.
+    void writeFrames(const std::vector<std::pair<std::string, int>>& greys, int width = 2) {
+        for (const auto& [name, grey] : greys) {
+            writeFrame(path(name), grey, width);
+        }
     }
     // Opens file through the open dialog, as the user would with Ctrl+O.
     void openWithDialog(const std::string& file);
@@ -105,7 +119,10 @@ class FileSelectionTest : public QObject {
     int shownGrey() const { return qRed(form_->Image1->picture().pixel(0, 0)); }
     QString caption() const { return form_->windowHandle()->title(); }
     // The file on show: current file, caption, loaded flag and picture agree.
-    void checkShown(const std::string& file, int grey);
+    void checkShown(const std::string& file, int grey) { checkState(file, file, true, grey); }
+    // The current file, the file the caption names, the loaded flag and the picture's grey.
+    void checkState(const std::string& current, const std::string& captioned, bool loaded,
+                    int grey);
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Recorders> recorders_;
@@ -141,27 +158,37 @@ TForm1& FileSelectionTest::makeForm(std::vector<std::string> arguments) {
     return *form_;
 }
 
+bool FileSelectionTest::showForm(Wait wait) {
+    form_->show();
+    return wait == Wait::kActive ? QTest::qWaitForWindowActive(form_.get())
+                                 : QTest::qWaitForWindowExposed(form_.get());
+}
+
+bool FileSelectionTest::showAndOpen(const std::string& file) {
+    makeForm();
+    if (!showForm()) {
+        return false;
+    }
+    openWithDialog(file);
+    return true;
+}
+
 void FileSelectionTest::openWithDialog(const std::string& file) {
     recorders_->openDialog.answers.push_back(file);
     form_->Open1->trigger();
 }
 
-void FileSelectionTest::checkShown(const std::string& file, int grey) {
-    QCOMPARE(form_->CurrentFile, file);
-    QCOMPARE(caption(), QString::fromStdString(file));
-    QVERIFY(form_->FrameLoaded);
+void FileSelectionTest::checkState(const std::string& current, const std::string& captioned,
+                                   bool loaded, int grey) {
+    QCOMPARE(form_->CurrentFile, current);
+    QCOMPARE(caption(), QString::fromStdString(captioned));
+    QCOMPARE(form_->FrameLoaded, loaded);
     QCOMPARE(shownGrey(), grey);
 }
 
 void FileSelectionTest::stepsThroughTheFolderAndWraps() {
-    writeFrame(path("a.yuv"), 10);
-    writeFrame(path("B.dt"), 20);
-    writeFrame(path("c.YUV"), 30);
-    writeFrame(path("d.txt"), 40);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("B.dt"));
+    writeFrames({{"a.yuv", 10}, {"B.dt", 20}, {"c.YUV", 30}, {"d.txt", 40}});
+    QVERIFY(showAndOpen(path("B.dt")));
     checkShown(path("B.dt"), 20);
 
     struct Step {
@@ -179,7 +206,7 @@ void FileSelectionTest::stepsThroughTheFolderAndWraps() {
         {Qt::Key_Backspace, "B.dt", 20, {}},
     };
     for (const Step& step : steps) {
-        const std::string before = form.CurrentFile;
+        const std::string before = form_->CurrentFile;
         recorders_->log.clear();
         messages_->currentFileAtMessage.clear();
         press(step.key);
@@ -193,12 +220,8 @@ void FileSelectionTest::stepsThroughTheFolderAndWraps() {
 }
 
 void FileSelectionTest::singleFrameFolderReloadsItself() {
-    writeFrame(path("only.dt"), 10);
-    writeFrame(path("notes.txt"), 90);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("only.dt"));
+    writeFrames({{"only.dt", 10}, {"notes.txt", 90}});
+    QVERIFY(showAndOpen(path("only.dt")));
 
     // The file changes on disk, so a reload shows in the picture.
     writeFrame(path("only.dt"), 50);
@@ -222,13 +245,10 @@ void FileSelectionTest::relativeNamesKeepResolving() {
     QFETCH(QString, folder);
     const std::string prefix = folder.toStdString();
     std::filesystem::create_directories(path("sub"));
-    writeFrame(path(prefix + "a.yuv"), 10);
-    writeFrame(path(prefix + "b.yuv"), 20);
+    writeFrames({{prefix + "a.yuv", 10}, {prefix + "b.yuv", 20}});
     std::filesystem::current_path(dir_->path().toStdString());
-    TForm1& form = makeForm({prefix + "a.yuv"});
-    form.FormShow();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    makeForm({prefix + "a.yuv"}).FormShow();
+    QVERIFY(showForm());
     checkShown(prefix + "a.yuv", 10);
 
     press(Qt::Key_Space);
@@ -240,13 +260,9 @@ void FileSelectionTest::relativeNamesKeepResolving() {
 }
 
 void FileSelectionTest::refusedNameStillCurrent() {
-    writeFrame(path("a.yuv"), 10);
-    writeFrame(path("b.yuv"), 20);
-    writeFrame(path("note.txt"), 90);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("b.yuv"));
+    writeFrames({{"a.yuv", 10}, {"b.yuv", 20}, {"note.txt", 90}});
+    QVERIFY(showAndOpen(path("b.yuv")));
+    TForm1& form = *form_;
 
     const auto dropNote = [&] {
         const std::unique_ptr<QMimeData> data(
@@ -259,10 +275,7 @@ void FileSelectionTest::refusedNameStillCurrent() {
     };
     dropNote();
     QCOMPARE(recorders_->log, EventLog{"message:拡張子TXTは開けません"});
-    QCOMPARE(form.CurrentFile, path("note.txt"));
-    QCOMPARE(caption(), QString::fromStdString(path("b.yuv")));
-    QVERIFY(form.FrameLoaded);
-    QCOMPARE(shownGrey(), 20);
+    checkState(path("note.txt"), path("b.yuv"), true, 20);
 
     // Not in the list: Space takes the first entry.
     press(Qt::Key_Space);
@@ -273,10 +286,7 @@ void FileSelectionTest::refusedNameStillCurrent() {
     recorders_->log.clear();
     press(Qt::Key_Backspace);
     QCOMPARE(recorders_->log, EventLog{"error:リストのインデックスが範囲を超えています (-2)"});
-    QCOMPARE(form.CurrentFile, path("note.txt"));
-    QCOMPARE(caption(), QString::fromStdString(path("a.yuv")));
-    QVERIFY(form.FrameLoaded);
-    QCOMPARE(shownGrey(), 10);
+    checkState(path("note.txt"), path("a.yuv"), true, 10);
 }
 
 void FileSelectionTest::emptyListGivesTheListError_data() {
@@ -294,12 +304,9 @@ void FileSelectionTest::emptyListGivesTheListError() {
     QFETCH(EventLog, log);
     std::filesystem::create_directories(path("frames"));
     std::filesystem::create_directories(path("empty"));
-    writeFrame(path("frames/a.yuv"), 10);
-    writeFrame(path("empty/readme.txt"), 90);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("frames/a.yuv"));
+    writeFrames({{"frames/a.yuv", 10}, {"empty/readme.txt", 90}});
+    QVERIFY(showAndOpen(path("frames/a.yuv")));
+    TForm1& form = *form_;
     form.WMDropFiles(path("empty/readme.txt"));
     recorders_->log.clear();
 
@@ -311,37 +318,27 @@ void FileSelectionTest::emptyListGivesTheListError() {
 }
 
 void FileSelectionTest::fileRemovedAfterListingTurnsSteppingOff() {
-    writeFrame(path("a.yuv"), 10);
-    writeFrame(path("b.yuv"), 20);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("a.yuv"));
+    writeFrames({{"a.yuv", 10}, {"b.yuv", 20}});
+    QVERIFY(showAndOpen(path("a.yuv")));
     press(Qt::Key_Space);
     checkShown(path("b.yuv"), 20);
 
     std::filesystem::remove(path("a.yuv"));
     press(Qt::Key_Backspace);
     QCOMPARE(recorders_->log, EventLog{kOpenFailed});
-    QCOMPARE(form.CurrentFile, path("a.yuv"));
-    QCOMPARE(caption(), QString::fromStdString(path("a.yuv")));
-    QVERIFY(!form.FrameLoaded);
-    QCOMPARE(shownGrey(), 20);
+    checkState(path("a.yuv"), path("a.yuv"), false, 20);
 
     // Stepping is off until a file is opened again.
     press(Qt::Key_Space);
     press(Qt::Key_Backspace);
     QCOMPARE(recorders_->log, EventLog{kOpenFailed});
-    QCOMPARE(form.CurrentFile, path("a.yuv"));
+    QCOMPARE(form_->CurrentFile, path("a.yuv"));
 }
 
 void FileSelectionTest::folderRemovedBeforeStepping() {
     std::filesystem::create_directories(path("gone"));
     writeFrame(path("gone/a.yuv"), 10);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("gone/a.yuv"));
+    QVERIFY(showAndOpen(path("gone/a.yuv")));
     std::filesystem::remove_all(path("gone"));
 
     press(Qt::Key_Space);
@@ -352,13 +349,8 @@ void FileSelectionTest::folderRemovedBeforeStepping() {
 void FileSelectionTest::listStaysUntilAnotherFolderIsRead() {
     std::filesystem::create_directories(path("one"));
     std::filesystem::create_directories(path("two"));
-    writeFrame(path("one/a1.yuv"), 10);
-    writeFrame(path("one/a2.yuv"), 20);
-    writeFrame(path("two/b1.yuv"), 70);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("one/a1.yuv"));
+    writeFrames({{"one/a1.yuv", 10}, {"one/a2.yuv", 20}, {"two/b1.yuv", 70}});
+    QVERIFY(showAndOpen(path("one/a1.yuv")));
     press(Qt::Key_Space);
     checkShown(path("one/a2.yuv"), 20);
 
@@ -378,12 +370,9 @@ void FileSelectionTest::listStaysUntilAnotherFolderIsRead() {
 }
 
 void FileSelectionTest::sizeFieldTakesSpaceAndBackspace() {
-    writeFrame(path("a.yuv"), 10);
-    writeFrame(path("b.yuv"), 20);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("a.yuv"));
+    writeFrames({{"a.yuv", 10}, {"b.yuv", 20}});
+    QVERIFY(showAndOpen(path("a.yuv")));
+    TForm1& form = *form_;
     form.Size1->trigger();  // Ctrl+X: the size fields can be edited again
     QVERIFY(form.Edit_Width->isEnabled());
     form.Edit_Width->setFocus();
@@ -462,9 +451,7 @@ void FileSelectionTest::onlyTheFirstArgumentCounts() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, shown);
     QFETCH(EventLog, log);
-    writeFrame(path("clip.dt"), 10);
-    writeFrame(path("extra.yuv"), 20);
-    writeFrame(path("note.txt"), 30);
+    writeFrames({{"clip.dt", 10}, {"extra.yuv", 20}, {"note.txt", 30}});
     std::vector<std::string> args;
     for (const QString& argument : arguments) {
         args.push_back(path(argument.toStdString()));
@@ -502,16 +489,13 @@ void FileSelectionTest::dropOpensFirstLocalFile() {
     QFETCH(QString, opened);
     QFETCH(int, grey);
     urls.replaceInStrings("@", dir_->path());
-    writeFrame(path("a.yuv"), 10);
-    writeFrame(path("b.yuv"), 20);
-    writeFrame(path("c.yuv"), 30);
+    writeFrames({{"a.yuv", 10}, {"b.yuv", 20}, {"c.yuv", 30}});
     const std::string longFolder = (kLongFolder + "/" + kLongFolder).toStdString();
     std::filesystem::create_directories(path(longFolder));
     writeFrame(path(longFolder + "/long.yuv"), 40);
     QVERIFY(path(longFolder + "/long.yuv").size() > 254);
     TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(showForm(Wait::kExposed));
 
     const std::unique_ptr<QMimeData> data(urlData(urls));
     QDragEnterEvent enter(QPoint(10, 40), Qt::CopyAction, data.get(), Qt::LeftButton,
@@ -540,12 +524,9 @@ void FileSelectionTest::dropOpensFirstLocalFile() {
 void FileSelectionTest::dropOnSizeFieldOpensTheFile() {
     // The window fits the frame, so a wide one keeps the size fields inside the window.
     std::ofstream(path("tintora.ini")) << "[FORM]\nWIDTH=200\nHEIGHT=1\n";
-    writeFrame(path("a.yuv"), 10, 200);
-    writeFrame(path("b.yuv"), 20, 200);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("a.yuv"));
+    writeFrames({{"a.yuv", 10}, {"b.yuv", 20}}, 200);
+    QVERIFY(showAndOpen(path("a.yuv")));
+    TForm1& form = *form_;
     form.Size1->trigger();  // Ctrl+X: the size fields can be edited, so could take text
     QVERIFY(form.Edit_Width->isEnabled());
     form.Edit_Width->setFocus();
@@ -574,9 +555,8 @@ void FileSelectionTest::dropOnSizeFieldOpensTheFile() {
 
 void FileSelectionTest::dialogOpensAnyName() {
     writeFrame(path("frame.raw"), 60);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    makeForm();
+    QVERIFY(showForm(Wait::kExposed));
     openWithDialog(path("frame.raw"));
     checkShown(path("frame.raw"), 60);
     QVERIFY(recorders_->log.empty());
@@ -586,19 +566,13 @@ void FileSelectionTest::dialogOpensAnyName() {
 }
 
 void FileSelectionTest::cancelledDialogKeepsPictureAndStopsStepping() {
-    writeFrame(path("a.yuv"), 10);
-    writeFrame(path("b.yuv"), 20);
-    TForm1& form = makeForm();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    openWithDialog(path("a.yuv"));
+    writeFrames({{"a.yuv", 10}, {"b.yuv", 20}});
+    QVERIFY(showAndOpen(path("a.yuv")));
+    TForm1& form = *form_;
     const auto* buffer = form.FrameBuffer;
 
     form.Open1->trigger();  // no answer scripted: cancelled
-    QVERIFY(!form.FrameLoaded);
-    QCOMPARE(form.CurrentFile, path("a.yuv"));
-    QCOMPARE(caption(), QString::fromStdString(path("a.yuv")));
-    QCOMPARE(shownGrey(), 10);
+    checkState(path("a.yuv"), path("a.yuv"), false, 10);
     QCOMPARE(form.FrameBuffer, buffer);
 
     press(Qt::Key_Space);
