@@ -1,5 +1,6 @@
 // The Qt message boxes, beep and save dialog behind the window's service interfaces.
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -59,7 +60,8 @@ QtSaveDialog::~QtSaveDialog() = default;
 
 std::optional<std::string> QtSaveDialog::run() {
     if (!dialog_) {
-        dialog_ = std::make_unique<QFileDialog>();
+        // It starts in the current folder, never in a folder Qt remembers from another program.
+        dialog_ = std::make_unique<QFileDialog>(nullptr, QString(), QDir::currentPath());
         // Qt's own dialog, the same on every desktop, whose file list the patterns can reach.
         dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
         dialog_->setAcceptMode(QFileDialog::AcceptSave);
