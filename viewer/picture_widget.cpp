@@ -4,17 +4,26 @@
 #include <QPainter>
 
 #include "picture/bitmap.h"
+#include "picture/expand_kernels.h"
 
 namespace tintora {
 
 PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {}
 
 void PictureWidget::setPicture(const Bitmap& bitmap) {
-    // The bitmap's rows are B, G, R with a padded stride: wrap them, then take a deep copy so the
-    // bitmap can be freed at once.
-    const QImage wrapped(bitmap.bits(), bitmap.width(), bitmap.height(),
-                         static_cast<qsizetype>(bitmap.stride()), QImage::Format_BGR888);
-    picture_ = wrapped.copy();
+    // The copy is kept as 32-bit pixels, which the window's backing store draws without
+    // converting each pixel on every paint. The image is written over in place when it has the
+    // size already and nobody else shares it; writing through bits() gives it a new cache key.
+    const QSize size(bitmap.width(), bitmap.height());
+    if (picture_.size() != size || !picture_.isDetached()) {
+        picture_ = QImage(size, QImage::Format_RGB32);
+    }
+    if (!picture_.isNull()) {
+        expandBitmap(bitmap, picture_.bits(), static_cast<std::size_t>(picture_.bytesPerLine()));
+    }
+    // The widget takes the picture's size and nothing else resizes it, so the picture covers it
+    // all and the background beneath need not be filled first.
+    setAttribute(Qt::WA_OpaquePaintEvent, !picture_.isNull());
     resize(picture_.size());
     repaint();
 }

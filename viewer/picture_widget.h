@@ -14,9 +14,10 @@ class PictureWidget : public QWidget {
   public:
     explicit PictureWidget(QWidget* parent = nullptr);
 
-    // Copies the bitmap, resizes itself to it and repaints at once.
+    // Copies the bitmap (it may be freed as soon as this returns), resizes itself to it and
+    // repaints at once.
     void setPicture(const Bitmap& bitmap);
-    // The copy on show (null before the first picture).
+    // The copy on show, as Format_RGB32 (null before the first picture).
     const QImage& picture() const { return picture_; }
 
   protected:

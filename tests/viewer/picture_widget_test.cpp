@@ -1,0 +1,114 @@
+// Tests of Image1: the picture kept and the picture painted after each new bitmap, its own copy
+// surviving the bitmap, and its opaque painting.
+#include <QBackingStore>
+#include <QImage>
+#include <QTest>
+
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "picture/bitmap.h"
+#include "viewer/picture_widget.h"
+
+using tintora::Bitmap;
+using tintora::PictureWidget;
+
+namespace {
+
+// A picture: its size and its pixels, row by row from the top.
+struct Picture {
+    int width;
+    int height;
+    std::vector<QRgb> pixels;
+};
+
+// A bitmap holding the picture as B, G, R bytes.
+std::unique_ptr<Bitmap> bitmapOf(const Picture& picture) {
+    auto bitmap = std::make_unique<Bitmap>(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = bitmap->row(y);
+        for (int x = 0; x < picture.width; ++x) {
+            const QRgb pixel = picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+            row[x * 3] = static_cast<std::uint8_t>(qBlue(pixel));
+            row[x * 3 + 1] = static_cast<std::uint8_t>(qGreen(pixel));
+            row[x * 3 + 2] = static_cast<std::uint8_t>(qRed(pixel));
+        }
+    }
+    return bitmap;
+}
+
+// The pixels of `image` in the picture's place, `at` from its top left corner.
+std::vector<QRgb> pixelsOf(const QImage& image, QPoint at, const Picture& picture) {
+    std::vector<QRgb> pixels;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            pixels.push_back(image.pixel(at.x() + x, at.y() + y));
+        }
+    }
+    return pixels;
+}
+
+// Three pixels a row so that the bitmap's rows are padded; the second picture has the first's
+// size, so the widget writes it over the same image; the third has another size.
+const Picture kPictures[] = {
+    {3,
+     2,
+     {qRgb(0x30, 0x20, 0x10), qRgb(0, 0, 0), qRgb(0x01, 0x80, 0xFF), qRgb(3, 2, 1),
+      qRgb(0xCC, 0xBB, 0xAA), qRgb(0, 0xFF, 0)}},
+    {3,
+     2,
+     {qRgb(0xFF, 0xFF, 0xFF), qRgb(0x10, 0x20, 0x30), qRgb(0x40, 0x50, 0x60),
+      qRgb(0x70, 0x80, 0x90), qRgb(0xA0, 0xB0, 0xC0), qRgb(0xD0, 0xE0, 0xF0)}},
+    {2, 1, {qRgb(0x12, 0x34, 0x56), qRgb(0x65, 0x43, 0x21)}},
+};
+
+}  // namespace
+
+class PictureWidgetTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void showsEachPictureAtOnce();
+    void paintsOpaqueOnceItHoldsAPicture();
+};
+
+// Each picture is kept and painted into the window before setPicture returns, with no event
+// processed; the bitmap is freed at once, and a copy of the picture taken before the next one
+// keeps its pixels.
+void PictureWidgetTest::showsEachPictureAtOnce() {
+    QWidget window;
+    window.resize(40, 30);
+    auto* widget = new PictureWidget(&window);
+    const QPoint at(5, 7);
+    widget->move(at);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* painted = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+    QVERIFY(painted != nullptr);
+
+    QImage previous;
+    for (std::size_t i = 0; i < std::size(kPictures); ++i) {
+        const Picture& picture = kPictures[i];
+        widget->setPicture(*bitmapOf(picture));
+
+        QCOMPARE(widget->size(), QSize(picture.width, picture.height));
+        QCOMPARE(pixelsOf(widget->picture(), QPoint(0, 0), picture), picture.pixels);
+        QCOMPARE(pixelsOf(*painted, at, picture), picture.pixels);
+        QVERIFY(widget->picture().cacheKey() != previous.cacheKey());
+        if (i > 0) {
+            QCOMPARE(pixelsOf(previous, QPoint(0, 0), kPictures[i - 1]), kPictures[i - 1].pixels);
+        }
+        previous = widget->picture();
+    }
+}
+
+void PictureWidgetTest::paintsOpaqueOnceItHoldsAPicture() {
+    PictureWidget widget;
+    QVERIFY(!widget.testAttribute(Qt::WA_OpaquePaintEvent));
+    widget.setPicture(*bitmapOf(kPictures[0]));
+    QVERIFY(widget.testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+QTEST_MAIN(PictureWidgetTest)
+#include "picture_widget_test.moc"
