@@ -2,8 +2,6 @@
 #include "frame/convert_kernels.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +11,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/guarded_buffer.h"
 
 namespace tintora {
 
@@ -92,13 +92,9 @@ std::vector<std::uint8_t> expectedRgb(const std::uint8_t* uyvy, std::size_t coun
     return rgb;
 }
 
-std::vector<std::uint8_t> randomBytes(std::size_t n, std::mt19937& rng) {
-    std::vector<std::uint8_t> bytes(n);
-    for (auto& b : bytes) {
-        b = static_cast<std::uint8_t>(rng());
-    }
-    return bytes;
-}
+using test::allUntouched;
+using test::GuardedBlock;
+using test::randomBytes;
 
 // ---- The model itself, checked on known pixels -------------------------------------------------
 
@@ -219,42 +215,17 @@ TEST_P(KernelTest, MatchesOnEveryShortLengthAtUnalignedAddresses) {
         const std::vector<std::uint8_t> expected = expectedRgb(input.data() + inOffset, count);
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), rgb))
             << count << " pixels, offsets " << inOffset << " and " << outOffset;
-        const auto untouched = [&](std::uint8_t b) { return b == kUntouched; };
-        ASSERT_TRUE(std::all_of(output.begin(), output.begin() + kPad + outOffset, untouched))
+        ASSERT_TRUE(allUntouched(output.data(), rgb, kUntouched))
             << "wrote before the output, " << count << " pixels";
-        ASSERT_TRUE(std::all_of(rgb + count * 3, output.data() + output.size(), untouched))
+        ASSERT_TRUE(allUntouched(rgb + count * 3, output.data() + output.size(), kUntouched))
             << "wrote past the output, " << count << " pixels";
     }
 }
 
-// Memory between two inaccessible pages: touching a byte outside it ends the test with a fault.
-class GuardedBlock {
-  public:
-    explicit GuardedBlock(std::size_t pages)
-        : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))), size_(pages * page_) {
-        void* p = mmap(nullptr, size_ + 2 * page_, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EXPECT_NE(p, MAP_FAILED);
-        base_ = static_cast<std::uint8_t*>(p);
-        EXPECT_EQ(mprotect(base_, page_, PROT_NONE), 0);
-        EXPECT_EQ(mprotect(base_ + page_ + size_, page_, PROT_NONE), 0);
-    }
-    ~GuardedBlock() { munmap(base_, size_ + 2 * page_); }
-    GuardedBlock(const GuardedBlock&) = delete;
-    GuardedBlock& operator=(const GuardedBlock&) = delete;
-
-    std::uint8_t* begin() const { return base_ + page_; }
-    std::uint8_t* end() const { return base_ + page_ + size_; }
-
-  private:
-    std::size_t page_;
-    std::size_t size_;
-    std::uint8_t* base_ = nullptr;
-};
-
 TEST_P(KernelTest, StaysWithinInputAndOutputThatBorderInaccessiblePages) {
     std::mt19937 rng(7);
     GuardedBlock inBlock(2), outBlock(3);
+    ASSERT_TRUE(inBlock.ok() && outBlock.ok());
     for (std::size_t count : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 96, 97, 1001, 1024}) {
         const std::size_t inBytes = (count + 1) / 2 * 4, outBytes = count * 3;
         const std::vector<std::uint8_t> input = randomBytes(inBytes, rng);

@@ -1,8 +1,6 @@
 // Every R, G, B to B, G, R kernel this CPU runs, against a plain byte swap: odd and even widths,
 // any alignment, and rows that end at an unmapped page.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <random>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "picture/swap_kernels.h"
+#include "support/guarded_buffer.h"
 
 namespace tintora {
 
@@ -19,6 +18,10 @@ void PrintTo(const SwapKernelInfo& kernel, std::ostream* os) {
 }
 
 namespace {
+
+using test::allUntouched;
+using test::GuardedBlock;
+using test::randomBytes;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -51,65 +54,22 @@ TEST_P(SwapKernels, MatchesByteSwapAtEveryWidthAndAlignment) {
     for (std::size_t pixels = 0; pixels <= 300; ++pixels) {
         const std::size_t sourceOffset = random() % 64;
         const std::size_t outputOffset = random() % 64;
-        Bytes source(sourceOffset + pixels * 3);
-        for (auto& byte : source) {
-            byte = static_cast<std::uint8_t>(random());
-        }
+        const Bytes source = randomBytes(sourceOffset + pixels * 3, random);
         Bytes output(kMargin + outputOffset + pixels * 3 + kMargin, kUntouched);
         std::uint8_t* row = output.data() + kMargin + outputOffset;
         GetParam().run(source.data() + sourceOffset, row, pixels);
 
         EXPECT_EQ(Bytes(row, row + pixels * 3), swappedByHand(source.data() + sourceOffset, pixels))
             << pixels << " pixels, offsets " << sourceOffset << " and " << outputOffset;
-        const auto untouched = [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) {
-                if (output[i] != kUntouched) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        EXPECT_TRUE(untouched(0, kMargin + outputOffset)) << pixels << " pixels";
-        EXPECT_TRUE(untouched(kMargin + outputOffset + pixels * 3, output.size()))
+        EXPECT_TRUE(allUntouched(output.data(), row, kUntouched)) << pixels << " pixels";
+        EXPECT_TRUE(allUntouched(row + pixels * 3, output.data() + output.size(), kUntouched))
             << pixels << " pixels";
     }
 }
 
-// Two pages, the second one unmapped for access: a row placed to end at the boundary faults if a
-// kernel reads or writes a single byte past it.
-class GuardedPage {
-  public:
-    GuardedPage() : pageSize_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
-        void* mapped = ::mmap(nullptr, pageSize_ * 2, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped != MAP_FAILED) {
-            base_ = static_cast<std::uint8_t*>(mapped);
-            if (::mprotect(base_ + pageSize_, pageSize_, PROT_NONE) != 0) {
-                ::munmap(base_, pageSize_ * 2);
-                base_ = nullptr;
-            }
-        }
-    }
-    ~GuardedPage() {
-        if (base_ != nullptr) {
-            ::munmap(base_, pageSize_ * 2);
-        }
-    }
-    GuardedPage(const GuardedPage&) = delete;
-    GuardedPage& operator=(const GuardedPage&) = delete;
-
-    bool ok() const { return base_ != nullptr; }
-    // The start of `bytes` bytes that end where the guard page begins.
-    std::uint8_t* endingAtGuard(std::size_t bytes) const { return base_ + pageSize_ - bytes; }
-
-  private:
-    std::size_t pageSize_;
-    std::uint8_t* base_ = nullptr;
-};
-
 TEST_P(SwapKernels, StaysWithinRowsEndingAtAnUnmappedPage) {
-    GuardedPage sourcePage;
-    GuardedPage outputPage;
+    GuardedBlock sourcePage(1);
+    GuardedBlock outputPage(1);
     ASSERT_TRUE(sourcePage.ok() && outputPage.ok());
     for (std::size_t pixels : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 200u, 300u}) {
         std::uint8_t* source = sourcePage.endingAtGuard(pixels * 3);

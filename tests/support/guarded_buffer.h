@@ -1,0 +1,73 @@
+// Test support for the pixel kernels: memory fenced by inaccessible pages, random input bytes, and
+// a check that the bytes around an output were left alone.
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace tintora::test {
+
+// Memory between two inaccessible pages: touching a byte outside it ends the test with a fault.
+class GuardedBlock {
+  public:
+    explicit GuardedBlock(std::size_t pages)
+        : page_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))), size_(pages * page_) {
+        void* mapped = ::mmap(nullptr, size_ + 2 * page_, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            return;
+        }
+        base_ = static_cast<std::uint8_t*>(mapped);
+        if (::mprotect(base_, page_, PROT_NONE) != 0 ||
+            ::mprotect(base_ + page_ + size_, page_, PROT_NONE) != 0) {
+            ::munmap(base_, size_ + 2 * page_);
+            base_ = nullptr;
+        }
+    }
+    ~GuardedBlock() {
+        if (base_ != nullptr) {
+            ::munmap(base_, size_ + 2 * page_);
+        }
+    }
+    GuardedBlock(const GuardedBlock&) = delete;
+    GuardedBlock& operator=(const GuardedBlock&) = delete;
+
+    // False where the pages could not be mapped or fenced.
+    bool ok() const { return base_ != nullptr; }
+    std::uint8_t* begin() const { return base_ + page_; }
+    std::uint8_t* end() const { return base_ + page_ + size_; }
+    // The start of `bytes` bytes that end where the page after begins.
+    std::uint8_t* endingAtGuard(std::size_t bytes) const { return end() - bytes; }
+
+  private:
+    std::size_t page_;
+    std::size_t size_;
+    std::uint8_t* base_ = nullptr;
+};
+
+// `n` bytes drawn one at a time from `random`.
+inline std::vector<std::uint8_t> randomBytes(std::size_t n, std::mt19937& random) {
+    std::vector<std::uint8_t> bytes(n);
+    for (auto& byte : bytes) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    return bytes;
+}
+
+// Whether every value in [from, to) still holds `untouched`.
+template <typename T>
+bool allUntouched(const T* from, const T* to, T untouched) {
+    for (; from < to; ++from) {
+        if (*from != untouched) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tintora::test
