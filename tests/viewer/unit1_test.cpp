@@ -100,6 +100,12 @@ class Unit1Test : public QObject {
 
   private:
     TForm1& makeForm();
+    // Makes the window and shows it, without waiting for it to appear.
+    TForm1& makeShownForm();
+    // Writes the 4 x 2 frame to a file in the test folder and returns its path.
+    std::string writeSmallFrame(const char* name = "frame.yuv");
+    // Types the 4 x 2 frame's size and loads `file`.
+    bool openSmallFrame(const std::string& file);
     // Loads a file the way the file-selection handlers do.
     bool open(const std::string& path);
     std::string path(const char* name) const { return dir_->filePath(name).toStdString(); }
@@ -131,6 +137,24 @@ TForm1& Unit1Test::makeForm() {
     form_ =
         std::make_unique<TForm1>(recorders_->services(), settingsPath_, std::vector<std::string>{});
     return *form_;
+}
+
+TForm1& Unit1Test::makeShownForm() {
+    TForm1& form = makeForm();
+    form.show();
+    return form;
+}
+
+std::string Unit1Test::writeSmallFrame(const char* name) {
+    const std::string file = path(name);
+    writeBytes(file, kSmallFrame);
+    return file;
+}
+
+bool Unit1Test::openSmallFrame(const std::string& file) {
+    form_->Edit_Width->setText("4");
+    form_->Edit_Height->setText("2");
+    return open(file);
 }
 
 bool Unit1Test::open(const std::string& file) {
@@ -184,8 +208,7 @@ void Unit1Test::startState() {
     if (!settings.isEmpty()) {
         writeBytes(settingsPath_, std::vector<std::uint8_t>(settings.begin(), settings.end()));
     }
-    TForm1& form = makeForm();
-    form.show();
+    TForm1& form = makeShownForm();
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Tintora v2.2"));
@@ -227,8 +250,7 @@ void Unit1Test::showFrame() {
     QFETCH(bool, smallFrame);
     const std::string file = path("frame.yuv");
     writeBytes(file, smallFrame ? kSmallFrame : std::vector<std::uint8_t>{});
-    TForm1& form = makeForm();
-    form.show();
+    TForm1& form = makeShownForm();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Edit_Width->setText(width);
     form.Edit_Height->setText(height);
@@ -261,13 +283,9 @@ void Unit1Test::showFrame() {
 }
 
 void Unit1Test::failedOpenKeepsPicture() {
-    const std::string good = path("good.yuv");
-    writeBytes(good, kSmallFrame);
-    TForm1& form = makeForm();
-    form.show();
-    form.Edit_Width->setText("4");
-    form.Edit_Height->setText("2");
-    QVERIFY(open(good));
+    const std::string good = writeSmallFrame("good.yuv");
+    TForm1& form = makeShownForm();
+    QVERIFY(openSmallFrame(good));
     const QImage shown = form.Image1->picture();
 
     const std::string missing = path("missing.yuv");
@@ -281,17 +299,15 @@ void Unit1Test::failedOpenKeepsPicture() {
     QVERIFY(!form.Edit_Width->isEnabled());
 
     // The next load makes a new buffer and shows the frame again.
-    QVERIFY(open(good));
+    QVERIFY(openSmallFrame(good));
     QVERIFY(form.FrameBuffer != nullptr);
     QVERIFY(form.BMPS1->isEnabled());
     QCOMPARE(recorders_->log.size(), 1u);
 }
 
 void Unit1Test::badSizeChangesNothing() {
-    const std::string file = path("frame.yuv");
-    writeBytes(file, kSmallFrame);
-    TForm1& form = makeForm();
-    form.show();
+    const std::string file = writeSmallFrame();
+    TForm1& form = makeShownForm();
     form.Edit_Width->setText("abc");
 
     QVERIFY(!open(file));
@@ -314,8 +330,7 @@ void Unit1Test::escapedExceptionIsShown() {
 }
 
 void Unit1Test::ctrlXTogglesLockWithoutCutting() {
-    TForm1& form = makeForm();
-    form.show();
+    TForm1& form = makeShownForm();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Edit_Width->setFocus();
     form.Edit_Width->selectAll();
@@ -348,14 +363,10 @@ void Unit1Test::shortcutsReachActionsFromSizeField_data() {
 
 void Unit1Test::shortcutsReachActionsFromSizeField() {
     QFETCH(int, key);
-    const std::string file = path("frame.yuv");
-    writeBytes(file, kSmallFrame);
-    TForm1& form = makeForm();
-    form.show();
+    const std::string file = writeSmallFrame();
+    TForm1& form = makeShownForm();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.Edit_Width->setText("4");
-    form.Edit_Height->setText("2");
-    QVERIFY(open(file));
+    QVERIFY(openSmallFrame(file));
     form.Size1->trigger();  // unlock, so a size field can take the focus again
     QVERIFY(form.Edit_Width->isEnabled());
     form.Edit_Width->setFocus();
@@ -369,13 +380,9 @@ void Unit1Test::shortcutsReachActionsFromSizeField() {
 }
 
 void Unit1Test::saveWritesShownFrame() {
-    const std::string file = path("frame.yuv");
-    writeBytes(file, kSmallFrame);
-    TForm1& form = makeForm();
-    form.show();
-    form.Edit_Width->setText("4");
-    form.Edit_Height->setText("2");
-    QVERIFY(open(file));
+    const std::string file = writeSmallFrame();
+    TForm1& form = makeShownForm();
+    QVERIFY(openSmallFrame(file));
 
     // A cancelled dialog writes nothing.
     form.BMPS1->trigger();
@@ -404,8 +411,7 @@ void Unit1Test::saveWritesShownFrame() {
 }
 
 void Unit1Test::saveUnavailableWithoutFrame() {
-    TForm1& form = makeForm();
-    form.show();
+    TForm1& form = makeShownForm();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     recorders_->saveDialog.answers.push_back(path("never.bmp"));
 
@@ -417,13 +423,9 @@ void Unit1Test::saveUnavailableWithoutFrame() {
 }
 
 void Unit1Test::saveFailureIsShown() {
-    const std::string file = path("frame.yuv");
-    writeBytes(file, kSmallFrame);
-    TForm1& form = makeForm();
-    form.show();
-    form.Edit_Width->setText("4");
-    form.Edit_Height->setText("2");
-    QVERIFY(open(file));
+    const std::string file = writeSmallFrame();
+    TForm1& form = makeShownForm();
+    QVERIFY(openSmallFrame(file));
 
     const std::string target = path("no-such-folder/picture.bmp");
     recorders_->saveDialog.answers.push_back(target);
@@ -441,8 +443,7 @@ void Unit1Test::closeWritesSettings_data() {
 
 void Unit1Test::closeWritesSettings() {
     QFETCH(bool, fromMenu);
-    TForm1& form = makeForm();
-    form.show();
+    TForm1& form = makeShownForm();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // A size typed but never loaded is what gets stored.
     form.Edit_Width->setText("352");
@@ -470,8 +471,7 @@ void Unit1Test::closeRefused() {
     QFETCH(QString, refusal);
     QFETCH(bool, widthWritten);
     writeBytes(settingsPath_, {});
-    TForm1& form = makeForm();
-    form.show();
+    TForm1& form = makeShownForm();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Edit_Width->setText("352");
     std::string expected = "error:" + settingsPath_ + " に書き込めません.";
@@ -494,8 +494,7 @@ void Unit1Test::closeRefused() {
 
 void Unit1Test::captionShownExactly() {
     // Qt would take "[*]" in a title for its modified-marker and drop it.
-    TForm1& form = makeForm();
-    form.show();
+    TForm1& form = makeShownForm();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.setCaption("/tmp/take[*]1.yuv");
     QCOMPARE(form.windowHandle()->title(), QStringLiteral("/tmp/take[*]1.yuv"));
