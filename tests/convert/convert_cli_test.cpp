@@ -1,5 +1,6 @@
 // Runs tintora-convert as a process: exit codes, messages, and the pictures it writes.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -19,6 +20,9 @@ namespace tintora {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The unprivileged user and group ("nobody") for runs where permissions must bind.
+constexpr uid_t kNobody = 65534;
 using namespace test;
 
 struct Outcome {
@@ -43,9 +47,10 @@ class ConvertCli : public TempFolderTest<> {
         ASSERT_EQ(::mkfifo((dir_ / "pipe.yuv").c_str(), 0600), 0);
     }
 
-    // Runs the converter in the fixture folder; fileSizeLimit caps the files it may write.
+    // Runs the converter in the fixture folder; fileSizeLimit caps the files it may write, and
+    // asNobody runs it as an unprivileged user (root reads every file whatever its permissions).
     Outcome run(const std::vector<std::string>& args,
-                std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+                std::optional<rlim_t> fileSizeLimit = std::nullopt, bool asNobody = false) {
         const fs::path outFile = dir_.parent_path() / (dir_.filename().string() + ".out");
         const fs::path errFile = dir_.parent_path() / (dir_.filename().string() + ".err");
         const pid_t child = ::fork();
@@ -60,6 +65,11 @@ class ConvertCli : public TempFolderTest<> {
             if (fileSizeLimit) {
                 const rlimit limit{*fileSizeLimit, *fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (asNobody && ::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                 ::setuid(kNobody) != 0)) {
+                ::_exit(126);
             }
             std::vector<char*> argv{const_cast<char*>(TINTORA_CONVERT_PATH)};
             for (const auto& arg : args) {
@@ -178,11 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
 // clang-format on
 
 TEST_F(ConvertCli, UnreadableFileIsReportedAndOthersConverted) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
-    }
+    // The unprivileged run must be able to enter the folder and write its outputs there.
+    fs::permissions(dir_, fs::perms::all);
     fs::permissions(dir_ / "grey.yuv", fs::perms::none);
-    const Outcome outcome = run({"-s", "2x1", "grey.yuv", "short.yuv"});
+    const Outcome outcome = run({"-s", "2x1", "grey.yuv", "short.yuv"}, std::nullopt, true);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("grey.yuv: Permission denied"), std::string::npos) << outcome.err;
     EXPECT_TRUE(fs::exists(dir_ / "short.bmp"));
