@@ -1,4 +1,4 @@
-// Tests every conversion kernel against an exact wide-integer model of the conversion.
+// Tests every conversion kernel against the exact wide-integer reference of the conversion.
 #include "frame/convert_kernels.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/guarded_buffer.h"
+#include "tests/frame/reference_conversion.h"
 
 namespace tintora {
 
@@ -23,37 +24,16 @@ namespace tintora {
 
 namespace {
 
-__extension__ using Int128 = __int128;
+using testing::kScaleBits;
+using testing::referenceChroma;
+using testing::Wide;
 
-// A double's exact value in units of 2^-64 (exact for every constant here: all exceed 2^-12).
-Int128 scaled(double value) {
-    int exponent = 0;
-    const double fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent
-    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
-    EXPECT_GE(exponent + 11, 0);
-    return static_cast<Int128>(mantissa) << (exponent + 11);
-}
+constexpr Wide kOne = Wide{1} << kScaleBits;
 
-constexpr Int128 kOne = static_cast<Int128>(1) << 64;
-
-// The three channels' exact values, scaled by 2^64, for one pixel.
-std::array<Int128, 3> exactChannels(int y, int cb, int cr) {
-    static const Int128 c1 = scaled(1.402), c2 = scaled(0.3441), c3 = scaled(0.7139),
-                        c4 = scaled(1.7718), c5 = scaled(0.0012);
-    const Int128 db = cb - 128, dr = cr - 128, luma = y * kOne;
-    return {dr * c1 + luma, luma - db * c2 - dr * c3, db * c4 + luma - dr * c5};
-}
-
-// Truncates toward zero, then limits to 0..255: the conversion as stated, pixel by pixel.
-std::array<int, 3> exactPixel(int y, int cb, int cr) {
-    std::array<int, 3> rgb{};
-    const std::array<Int128, 3> values = exactChannels(y, cb, cr);
-    for (int i = 0; i < 3; ++i) {
-        const Int128 v = values[i];
-        const auto truncated = static_cast<int>(v >= 0 ? v / kOne : -(-v / kOne));
-        rgb[i] = std::clamp(truncated, 0, 255);
-    }
-    return rgb;
+// The chroma terms' exact values, scaled by 2^62, for one (Cb, Cr) pair.
+std::array<Wide, 3> exactChroma(int cb, int cr) {
+    const testing::ReferenceChroma c = referenceChroma(cb, cr);
+    return {c.red, c.green, c.blue};
 }
 
 // Floors of the chroma terms (Y = 0) for every pair, index (Cb << 8) | Cr. With Y + floor(term)
@@ -63,9 +43,9 @@ const std::vector<std::array<int, 3>>& chromaFloors() {
         std::vector<std::array<int, 3>> t(65536);
         for (int cb = 0; cb < 256; ++cb) {
             for (int cr = 0; cr < 256; ++cr) {
-                const std::array<Int128, 3> values = exactChannels(0, cb, cr);
+                const std::array<Wide, 3> values = exactChroma(cb, cr);
                 for (int i = 0; i < 3; ++i) {
-                    t[(cb << 8) | cr][i] = static_cast<int>(values[i] >> 64);  // floor
+                    t[(cb << 8) | cr][i] = static_cast<int>(values[i] >> kScaleBits);  // floor
                 }
             }
         }
@@ -98,46 +78,34 @@ using test::randomBytes;
 
 // ---- The model itself, checked on known pixels -------------------------------------------------
 
-struct KnownPixel {
-    const char* name;
-    int y, cb, cr;
-    std::array<int, 3> rgb;
-};
+using testing::KnownPixel;
 
-class ExactModel : public testing::TestWithParam<KnownPixel> {};
+class ExactModel : public ::testing::TestWithParam<KnownPixel> {};
 
 TEST_P(ExactModel, GivesTheKnownPixel) {
     const KnownPixel& k = GetParam();
-    EXPECT_EQ(exactPixel(k.y, k.cb, k.cr), k.rgb);
+    EXPECT_EQ(testing::referencePixel(k.y, k.cb, k.cr), k.rgb);
     const std::array<int, 3>& terms = chromaFloors()[(k.cb << 8) | k.cr];
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(std::clamp(k.y + terms[i], 0, 255), k.rgb[i]) << "channel " << i;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pixels, ExactModel,
-    testing::Values(KnownPixel{"MidGrey", 128, 128, 128, {128, 128, 128}},
-                    KnownPixel{"Black", 0, 128, 128, {0, 0, 0}},
-                    KnownPixel{"White", 255, 128, 128, {255, 255, 255}},
-                    KnownPixel{"VideoBlack", 16, 128, 128, {16, 16, 16}},
-                    KnownPixel{"AllMax", 255, 255, 255, {255, 120, 255}},
-                    KnownPixel{"AllZeroClamps", 0, 0, 0, {0, 135, 0}},
-                    KnownPixel{"BlueBelowFourteen", 145, 54, 34, {13, 237, 13}},
-                    KnownPixel{"GreenJustAboveTwelve", 49, 82, 202, {152, 12, 0}},
-                    KnownPixel{"BlueJustBelowSixtyOne", 100, 106, 145, {123, 95, 60}}),
-    [](const testing::TestParamInfo<KnownPixel>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pixels, ExactModel, ::testing::ValuesIn(testing::kKnownPixels),
+                         [](const ::testing::TestParamInfo<KnownPixel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The pairs whose exact chroma term lies within 1e-12 of a whole number without being one are
 // exactly the known near-integer pairs: the model resolves what plain doubles cannot.
 TEST(ExactModelTest, FindsExactlyTheNearIntegerPairs) {
-    const Int128 nearness = kOne / 1000000000000;  // 1e-12
+    const Wide nearness = kOne / 1000000000000;  // 1e-12
     std::vector<std::array<int, 2>> near[3];
     for (int cb = 0; cb < 256; ++cb) {
         for (int cr = 0; cr < 256; ++cr) {
-            const std::array<Int128, 3> values = exactChannels(0, cb, cr);
+            const std::array<Wide, 3> values = exactChroma(cb, cr);
             for (int i = 0; i < 3; ++i) {
-                const Int128 below = values[i] - (values[i] >> 64) * kOne;  // 0 <= below < 1
+                const Wide below = values[i] - (values[i] >> kScaleBits) * kOne;  // 0 <= below < 1
                 if (below != 0 && (below < nearness || kOne - below < nearness)) {
                     near[i].push_back({cb, cr});
                 }
@@ -161,7 +129,7 @@ TEST(ExactModelTest, FindsExactlyTheNearIntegerPairs) {
 
 // ---- Every kernel ------------------------------------------------------------------------------
 
-class KernelTest : public testing::TestWithParam<KernelInfo> {
+class KernelTest : public ::testing::TestWithParam<KernelInfo> {
   protected:
     void SetUp() override {
         if (!GetParam().supported) {
@@ -245,8 +213,8 @@ TEST_P(KernelTest, StaysWithinInputAndOutputThatBorderInaccessiblePages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
-                         testing::ValuesIn(convertKernels().begin(), convertKernels().end()),
-                         [](const testing::TestParamInfo<KernelInfo>& info) {
+                         ::testing::ValuesIn(convertKernels().begin(), convertKernels().end()),
+                         [](const ::testing::TestParamInfo<KernelInfo>& info) {
                              return std::string(info.param.name);
                          });
 

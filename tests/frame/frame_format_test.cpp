@@ -21,17 +21,13 @@ namespace {
 
 using Rgb = std::array<std::uint8_t, 3>;
 
-struct PixelCase {
-    const char* name;
-    int y, cb, cr;
-    Rgb rgb;
-};
+using testing::KnownPixel;
 
-class KnownPixels : public ::testing::TestWithParam<PixelCase> {};
+class KnownPixels : public ::testing::TestWithParam<KnownPixel> {};
 
 // Both pixels of a group with the same Y come out as the given colour.
 TEST_P(KnownPixels, ConvertToExpectedColour) {
-    const PixelCase& c = GetParam();
+    const KnownPixel& c = GetParam();
     const std::uint8_t group[4] = {static_cast<std::uint8_t>(c.cb), static_cast<std::uint8_t>(c.y),
                                    static_cast<std::uint8_t>(c.cr), static_cast<std::uint8_t>(c.y)};
     std::uint8_t scalar[6];
@@ -46,18 +42,10 @@ TEST_P(KnownPixels, ConvertToExpectedColour) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conversion, KnownPixels,
-    ::testing::Values(PixelCase{"Grey128", 128, 128, 128, {128, 128, 128}},
-                      PixelCase{"Black", 0, 128, 128, {0, 0, 0}},
-                      PixelCase{"White", 255, 128, 128, {255, 255, 255}},
-                      PixelCase{"Grey16", 16, 128, 128, {16, 16, 16}},
-                      PixelCase{"AllBytes255", 255, 255, 255, {255, 120, 255}},
-                      PixelCase{"AllZeroClampsRedAndBlue", 0, 0, 0, {0, 135, 0}},
-                      PixelCase{"BlueJustBelow14", 145, 54, 34, {13, 237, 13}},
-                      PixelCase{"GreenJustAbove12", 49, 82, 202, {152, 12, 0}},
-                      PixelCase{"BlueJustBelow61", 100, 106, 145, {123, 95, 60}}),
-    [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Conversion, KnownPixels, ::testing::ValuesIn(testing::kKnownPixels),
+                         [](const ::testing::TestParamInfo<KnownPixel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The chroma terms are the floors of the exact real-valued terms, for every (Cb, Cr) pair.
 TEST(ChromaTerms, EqualExactFloorsForEveryPair) {

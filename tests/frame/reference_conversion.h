@@ -71,4 +71,24 @@ inline std::vector<std::uint8_t> referenceFrame(std::vector<std::uint8_t> groups
     return rgb;
 }
 
+// Pixels whose colour is worked out by hand, including the cases where truncation of plainly
+// evaluated doubles would go wrong.
+struct KnownPixel {
+    const char* name;
+    int y, cb, cr;
+    std::array<std::uint8_t, 3> rgb;
+};
+
+inline constexpr KnownPixel kKnownPixels[] = {
+    {"Grey128", 128, 128, 128, {128, 128, 128}},
+    {"Black", 0, 128, 128, {0, 0, 0}},
+    {"White", 255, 128, 128, {255, 255, 255}},
+    {"Grey16", 16, 128, 128, {16, 16, 16}},
+    {"AllBytes255", 255, 255, 255, {255, 120, 255}},
+    {"AllZeroClampsRedAndBlue", 0, 0, 0, {0, 135, 0}},
+    {"BlueJustBelow14", 145, 54, 34, {13, 237, 13}},
+    {"GreenJustAbove12", 49, 82, 202, {152, 12, 0}},
+    {"BlueJustBelow61", 100, 106, 145, {123, 95, 60}},
+};
+
 }  // namespace tintora::testing
