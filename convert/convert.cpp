@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "convert/frame_to_bmp.h"
+#include "convert/output_clashes.h"
 #include "convert/output_file.h"
 #include "convert/png_file.h"
 #include "frame/error.h"
@@ -135,6 +136,22 @@ class Converter {
         return write(fd, output);
     }
 
+    std::string outputName(const std::string& input) const {
+        if (!options_.output) {
+            return defaultOutputName(input, options_.format);
+        }
+        if (!outputIsFolder_) {
+            return *options_.output;
+        }
+        const auto slash = input.rfind('/');
+        const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+        std::string folder = *options_.output;
+        if (folder.back() != '/') {
+            folder += '/';
+        }
+        return defaultOutputName(folder + name, options_.format);
+    }
+
   private:
     // Like the viewer, takes only a regular file as a frame; warns when its size is not a frame's.
     bool check(const std::string& input, int fd, struct stat& info) {
@@ -161,22 +178,6 @@ class Converter {
                                                       : "; the bytes after the frame are ignored"));
         }
         return true;
-    }
-
-    std::string outputName(const std::string& input) const {
-        if (!options_.output) {
-            return defaultOutputName(input, options_.format);
-        }
-        if (!outputIsFolder_) {
-            return *options_.output;
-        }
-        const auto slash = input.rfind('/');
-        const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
-        std::string folder = *options_.output;
-        if (folder.back() != '/') {
-            folder += '/';
-        }
-        return defaultOutputName(folder + name, options_.format);
     }
 
     bool write(int input, const std::string& output) {
@@ -381,9 +382,22 @@ int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
 
     Reporter reporter(err, several && errIsTerminal && !options.quiet);
     Converter converter(options, reporter, outputIsFolder);
+    // Two inputs with one output name (a.yuv and a.dt, or one name from two folders into one
+    // folder) are found before anything is written: the first keeps the name, later ones fail.
+    std::vector<std::string> outputs;
+    for (const std::string& file : options.files) {
+        outputs.push_back(converter.outputName(file));
+    }
+    const auto clashes = findOutputClashes(outputs);
     bool allConverted = true;
     for (std::size_t i = 0; i < options.files.size(); ++i) {
-        allConverted = converter.convert(options.files[i]) && allConverted;
+        if (clashes[i]) {
+            reporter.message(options.files[i] + ": not converted: its output " + outputs[i] +
+                             " is already that of " + options.files[*clashes[i]]);
+            allConverted = false;
+        } else {
+            allConverted = converter.convert(options.files[i]) && allConverted;
+        }
         reporter.progress(i + 1, options.files.size(), options.files[i]);
     }
     reporter.clearProgress();

@@ -197,6 +197,52 @@ TEST_F(ConvertCli, UnreadableFileIsReportedAndOthersConverted) {
     EXPECT_TRUE(fs::exists(dir_ / "short.bmp"));
 }
 
+// Two inputs with one output name: the first is converted under it, each later one is refused
+// naming both inputs, and the other files are still converted.
+struct ClashCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string output;        // the shared output, which must hold grey.yuv's picture
+    std::string refusedInput;  // the later input, named in the error with grey.yuv
+    std::string otherOutput;   // a further file's output, still written
+};
+
+void PrintTo(const ClashCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConvertOutputClash : public ConvertCli, public ::testing::WithParamInterface<ClashCase> {};
+
+TEST_P(ConvertOutputClash, FirstKeepsTheNameLaterOnesFail) {
+    const ClashCase& c = GetParam();
+    // The later inputs hold the cut frame, whose picture differs from grey's.
+    writeFile(dir_ / "grey.dt", kShort);
+    writeFile(dir_ / "sub" / "grey.yuv", kShort);
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find(c.refusedInput + ": not converted"), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("already that of grey.yuv"), std::string::npos) << outcome.err;
+    const Bytes picture = readFile(dir_ / c.output);
+    ASSERT_EQ(picture.size(), 62u);
+    EXPECT_EQ(Bytes(picture.begin() + 54, picture.end()),
+              (Bytes{128, 128, 128, 128, 128, 128, 0, 0}));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / c.otherOutput));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertOutputClash, ::testing::Values(
+    ClashCase{"SameStemTwoSuffixes", {"-q", "-s", "2x1", "grey.yuv", "long.yuv", "grey.dt"},
+              "grey.bmp", "grey.dt", "long.bmp"},
+    ClashCase{"SameNameFromTwoFolders",
+              {"-q", "-s", "2x1", "-o", "out", "grey.yuv", "sub/grey.yuv", "long.yuv"},
+              "out/grey.bmp", "sub/grey.yuv", "out/long.bmp"},
+    ClashCase{"SameFileSpelledTwoWays",
+              {"-q", "-s", "2x1", "grey.yuv", "sub/../grey.dt", "long.yuv"},
+              "grey.bmp", "sub/../grey.dt", "long.bmp"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 // Pixels worked out by hand: grey stays 128; the cut frame has Cb 128, Cr 255 and Y 16, 255,
 // giving R, G, B = (194, 0, 15) and (255, 164, 254).
 TEST_F(ConvertCli, BmpPixelsAreTheViewersConversion) {
