@@ -80,6 +80,7 @@ void TForm1::buildComponents() {
     BMPS1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     N1 = File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("終了(&X)"));
+    buildViewMenu();
 
     auto* client = new QWidget(this);
     client->setBackgroundRole(QPalette::Button);
@@ -276,8 +277,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == Edit_Width || watched == Edit_Height) &&
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_X)) {
-            // Not overriding lets the Ctrl+X shortcut of Size1 fire; a key press is never a cut.
+        if (isWindowShortcut(key)) {
+            // Not overriding lets the window's shortcut fire (Ctrl+X of Size1 among them); such a
+            // key press is never a cut or an edit.
             event->ignore();
             return true;
         }

@@ -16,8 +16,10 @@
 #include "viewer/file_list_box.h"
 #include "viewer/picture_widget.h"
 #include "viewer/ui_services.h"
+#include "viewer/zoom_state.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -53,6 +55,14 @@ class TForm1 : public QMainWindow, public FrameState {
     QMenu* Edit1 = nullptr;
     QAction* Size1 = nullptr;
     QLabel* Label3 = nullptr;
+    // The view menu on the menu bar after File1, all built by buildViewMenu().
+    QMenu* View1 = nullptr;
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* ZoomActual1 = nullptr;
+    QAction* ZoomFit1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Loupe1 = nullptr;
 
     // The frame state (CurrentFile, FrameHeight, FrameWidth, FrameBuffer, FrameLoaded) comes from
     // FrameState; the settings file lives from creation until a successful close.
@@ -70,6 +80,11 @@ class TForm1 : public QMainWindow, public FrameState {
     void BMPS1Click();
     void Exit1Click();
     void Size1Click();
+    void ZoomIn1Click();      // view menu
+    void ZoomOut1Click();     // view menu
+    void ZoomActual1Click();  // view menu
+    void ZoomFit1Click();     // view menu
+    void Loupe1Click();       // view menu
 
     // Loads CurrentFile and shows it; false (after the message) when the file cannot be opened.
     // Throws Error for a size that does not convert or is refused, leaving the state unchanged.
@@ -97,6 +112,7 @@ class TForm1 : public QMainWindow, public FrameState {
     // The command-line arguments after the program name.
     const std::vector<std::string>& arguments() const { return arguments_; }
     const std::string& settingsPath() const { return settingsPath_; }
+    const ZoomState& zoom() const { return zoom_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +124,10 @@ class TForm1 : public QMainWindow, public FrameState {
 
   private:
     void buildComponents();
+    void buildViewMenu();  // view menu
+    // True when the key is a shortcut of the window's own commands, which the size fields must
+    // leave to the window.
+    bool isWindowShortcut(const QKeyEvent* key) const;  // view menu
     void lockSize();
     void updateSaveEnabled();
     // Sizes the window so that its outer size, frame included, is outerSize_.
@@ -122,6 +142,7 @@ class TForm1 : public QMainWindow, public FrameState {
     // it was last fitted with.
     std::optional<QSize> outerSize_;
     std::optional<QMargins> fittedMargins_;
+    ZoomState zoom_;
 };
 
 // The single main window, or null when there is none.

@@ -228,9 +228,10 @@ void Unit1Test::startState() {
     QVERIFY(form.acceptDrops());
     // Outer size: menu bar included (the offscreen platform draws no frame).
     QCOMPARE(form.frameGeometry().size(), outerSize);
-    // The edit menu is never on the menu bar.
-    QCOMPARE(form.MainMenu1->actions().size(), 1);
+    // The edit menu is never on the menu bar; the view menu follows the file menu.
+    QCOMPARE(form.MainMenu1->actions().size(), 2);
     QCOMPARE(form.MainMenu1->actions().front()->text(), QStringLiteral("ファイル(&F)"));
+    QCOMPARE(form.MainMenu1->actions().back()->text(), QStringLiteral("表示(&V)"));
     QVERIFY(recorders_->log.empty());
 }
 

@@ -1,0 +1,84 @@
+// The view menu of the main window: zoom steps, fitting to the screen and the loupe.
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "viewer/unit1.h"
+
+namespace tintora {
+
+// The view menu: every item of it is made here, in menu order, and connected to its handler.
+void TForm1::buildViewMenu() {
+    View1 = MainMenu1->addMenu(QStringLiteral("表示(&V)"));
+    ZoomIn1 = View1->addAction(QStringLiteral("拡大(&I)"));
+    ZoomIn1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOut1 = View1->addAction(QStringLiteral("縮小(&O)"));
+    ZoomOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    ZoomActual1 = View1->addAction(QStringLiteral("等倍(&A)"));
+    ZoomActual1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    ZoomFit1 = View1->addAction(QStringLiteral("画面に合わせる(&W)"));
+    ZoomFit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
+    N2 = View1->addSeparator();
+    Loupe1 = View1->addAction(QStringLiteral("ルーペ(&L)"));
+    Loupe1->setCheckable(true);
+    Loupe1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+
+    connect(ZoomIn1, &QAction::triggered, this, [this] { guarded([this] { ZoomIn1Click(); }); });
+    connect(ZoomOut1, &QAction::triggered, this, [this] { guarded([this] { ZoomOut1Click(); }); });
+    connect(ZoomActual1, &QAction::triggered, this,
+            [this] { guarded([this] { ZoomActual1Click(); }); });
+    connect(ZoomFit1, &QAction::triggered, this, [this] { guarded([this] { ZoomFit1Click(); }); });
+    connect(Loupe1, &QAction::triggered, this, [this] { guarded([this] { Loupe1Click(); }); });
+}
+
+bool TForm1::isWindowShortcut(const QKeyEvent* key) const {
+    const QKeyCombination pressed = key->keyCombination();
+    // A key typed with Shift (Ctrl+Shift+= gives Ctrl++ on many layouts) also counts without it.
+    const QKeyCombination unshifted(pressed.keyboardModifiers() & ~Qt::ShiftModifier,
+                                    pressed.key());
+    auto matches = [&](const QAction* action) {
+        for (const QKeySequence& shortcut : action->shortcuts()) {
+            if (shortcut == QKeySequence(pressed) || shortcut == QKeySequence(unshifted)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (matches(Size1)) {
+        return true;
+    }
+    // The view menu, its submenus included.
+    std::vector<const QMenu*> menus{View1};
+    while (!menus.empty()) {
+        const QMenu* menu = menus.back();
+        menus.pop_back();
+        for (const QAction* action : menu->actions()) {
+            if (action->menu() != nullptr) {
+                menus.push_back(action->menu());
+            } else if (matches(action)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TForm1::ZoomIn1Click() {
+    zoom_.setIndex(zoom_.index() + 1);
+}
+
+void TForm1::ZoomOut1Click() {
+    zoom_.setIndex(zoom_.index() - 1);
+}
+
+void TForm1::ZoomActual1Click() {
+    zoom_.setIndex(ZoomState::actualIndex());
+}
+
+void TForm1::ZoomFit1Click() {}
+
+void TForm1::Loupe1Click() {}
+
+}  // namespace tintora
