@@ -2,15 +2,20 @@
 #include "picture/bmp_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <memory>
+#include <utility>
 
 #include "frame/error.h"
 #include "picture/bitmap.h"
 #include "picture/file_writing.h"
+#include "picture/swap_kernels.h"
 
 namespace tintora {
 
@@ -18,6 +23,10 @@ namespace {
 
 constexpr std::uint32_t kHeaderBytes = 54;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
+// Rows go to the file in batches of this many bytes (or row pieces), so what a save allocates
+// does not grow with the frame.
+constexpr std::size_t kBatchBytes = 256 * 1024;
+constexpr std::size_t kBatchPieces = IOV_MAX;
 
 void put16(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value);
@@ -53,38 +62,131 @@ std::array<std::uint8_t, 54> bmpHeader(std::int32_t width, std::int32_t height) 
     return header;
 }
 
-int writeBmp(const Bitmap& bitmap, int fd) {
-    const auto header = bmpHeader(bitmap);
-    // One gathered write: the header, then the rows from the bottom one up.
-    std::vector<iovec> pieces;
-    pieces.reserve(static_cast<std::size_t>(bitmap.height()) + 1);
-    pieces.push_back({const_cast<std::uint8_t*>(header.data()), header.size()});
-    for (std::int32_t y = bitmap.height() - 1; y >= 0; --y) {
-        pieces.push_back({const_cast<std::uint8_t*>(bitmap.row(y)), bitmap.stride()});
+namespace {
+
+// Closes the descriptor on every way out; close() reports what a delayed write error left.
+class OpenTarget {
+  public:
+    explicit OpenTarget(int fd) : fd_(fd) {}
+    OpenTarget(OpenTarget&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    ~OpenTarget() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
     }
-    FileSizeSignalIgnored keepRunningPastSizeLimit;
-    return writeAll(fd, pieces.data(), pieces.size());
+    OpenTarget(const OpenTarget&) = delete;
+    OpenTarget& operator=(const OpenTarget&) = delete;
+    int get() const { return fd_; }
+    // Delayed write errors (NFS, quotas) show up at close; on Linux EINTR there still closes.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result != 0 && errno != EINTR ? errno : 0;
+    }
+
+  private:
+    int fd_;
+};
+
+// Opens the save target without ever waiting (a FIFO nobody reads, a device) and takes only a
+// regular file, emptied, or a new one; anything else gets the creation error.
+OpenTarget openTarget(const std::string& fileName) {
+    const Error cannotCreate("ファイル " + fileName + " を作成できません");
+    OpenTarget target(
+        ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (target.get() < 0) {
+        throw cannotCreate;
+    }
+    struct stat info {};
+    if (::fstat(target.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::ftruncate(target.get(), 0) != 0) {
+        throw cannotCreate;
+    }
+    return target;
 }
 
-void saveBitmapAsBmp(const Bitmap& bitmap, const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        throw Error("ファイル " + fileName + " を作成できません");
-    }
-    int failure = writeBmp(bitmap, fd);
-    // Delayed write errors (NFS, quotas) show up at close; on Linux EINTR there still closes.
-    if (::close(fd) != 0 && errno != EINTR && failure == 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
+void finishTarget(OpenTarget& target, int failure) {
+    const int closeFailure = target.close();
+    if (failure != 0 || closeFailure != 0) {
         throw Error("ストリームへの書き込みエラー");
     }
 }
 
+// The frame's BMP bytes, bottom row first, through one batch buffer of kBatchBytes.
+int writeFrameBatches(const std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                      int fd, std::uint8_t* batch) {
+    FileSizeSignalIgnored keepRunningPastSizeLimit;
+    const auto header = bmpHeader(width, height);
+    std::copy(header.begin(), header.end(), batch);
+    std::size_t used = header.size();
+    const SwapKernel swapPixels = bestSwapKernel();
+    const auto pixelsPerRow = static_cast<std::size_t>(std::max(width, 0));
+    const std::size_t padding = bitmapStride(width) - pixelsPerRow * 3;
+    // The rows from the bottom one up, each cut into pieces where a batch fills.
+    for (std::int32_t y = height - 1; y >= 0; --y) {
+        const std::uint8_t* source = frameBuffer + pixelsPerRow * 3 * static_cast<std::size_t>(y);
+        std::size_t left = pixelsPerRow;
+        for (;;) {
+            if (left == 0) {
+                if (kBatchBytes - used < padding) {
+                    if (const int failure = writeAll(fd, batch, used); failure != 0) {
+                        return failure;
+                    }
+                    used = 0;
+                }
+                std::fill_n(batch + used, padding, std::uint8_t{0});
+                used += padding;
+                break;
+            }
+            if (kBatchBytes - used < 3) {
+                if (const int failure = writeAll(fd, batch, used); failure != 0) {
+                    return failure;
+                }
+                used = 0;
+            }
+            const std::size_t pixels = std::min(left, (kBatchBytes - used) / 3);
+            swapPixels(source, batch + used, pixels);
+            source += pixels * 3;
+            used += pixels * 3;
+            left -= pixels;
+        }
+    }
+    return writeAll(fd, batch, used);
+}
+
+}  // namespace
+
+int writeBmp(const Bitmap& bitmap, int fd) {
+    const auto header = bmpHeader(bitmap);
+    FileSizeSignalIgnored keepRunningPastSizeLimit;
+    // Gathered writes of the header, then the rows from the bottom one up, a batch at a time.
+    iovec pieces[kBatchPieces];
+    std::size_t count = 0;
+    pieces[count++] = {const_cast<std::uint8_t*>(header.data()), header.size()};
+    for (std::int32_t y = bitmap.height() - 1; y >= 0; --y) {
+        pieces[count++] = {const_cast<std::uint8_t*>(bitmap.row(y)), bitmap.stride()};
+        if (count == kBatchPieces || y == 0) {
+            if (const int failure = writeAll(fd, pieces, count); failure != 0) {
+                return failure;
+            }
+            count = 0;
+        }
+    }
+    return count == 0 ? 0 : writeAll(fd, pieces, count);
+}
+
+void saveBitmapAsBmp(const Bitmap& bitmap, const std::string& fileName) {
+    OpenTarget target = openTarget(fileName);
+    finishTarget(target, writeBmp(bitmap, target.get()));
+}
+
 void saveFrameAsBmp(const std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                     const std::string& fileName) {
-    const auto bitmap = MakeBitmap(frameBuffer, width, height);
-    saveBitmapAsBmp(*bitmap, fileName);
+    // The batch buffer comes first, so that nothing is left to fail between emptying the target
+    // and writing it.
+    const auto batch = std::make_unique_for_overwrite<std::uint8_t[]>(kBatchBytes);
+    OpenTarget target = openTarget(fileName);
+    finishTarget(target, writeFrameBatches(frameBuffer, width, height, target.get(), batch.get()));
 }
 
 }  // namespace tintora
