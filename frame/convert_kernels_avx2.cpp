@@ -55,9 +55,16 @@ TINTORA_TARGET inline void convertEightGroups(__m256i in, __m256i& red, __m256i&
 
 // Converts sixteen groups (64 bytes) into 32 pixels (96 bytes). The low 128-bit lanes carry
 // groups 0-7, the high lanes groups 8-15, so that each lane ends with 16 whole pixels.
-TINTORA_TARGET inline void convertSixteenGroups(const std::uint8_t* uyvy, std::uint8_t* rgb) {
-    const __m256i groups0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(uyvy));
-    const __m256i groups8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(uyvy + 32));
+// When kReorder, each 128-bit lane's groups are first shuffled into UYVY order.
+template <bool kReorder>
+TINTORA_TARGET inline void convertSixteenGroups(const std::uint8_t* uyvy, std::uint8_t* rgb,
+                                                __m256i toUyvy) {
+    __m256i groups0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(uyvy));
+    __m256i groups8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(uyvy + 32));
+    if constexpr (kReorder) {
+        groups0 = _mm256_shuffle_epi8(groups0, toUyvy);
+        groups8 = _mm256_shuffle_epi8(groups8, toUyvy);
+    }
     __m256i red0, green0, blue0, red4, green4, blue4;
     convertEightGroups(_mm256_permute2x128_si256(groups0, groups8, 0x20), red0, green0, blue0);
     convertEightGroups(_mm256_permute2x128_si256(groups0, groups8, 0x31), red4, green4, blue4);
@@ -103,10 +110,27 @@ TINTORA_TARGET void convertPixelsAvx2(const std::uint8_t* uyvy, std::uint8_t* rg
     // Whole blocks of sixteen groups that lie entirely within the input and the output.
     const std::size_t blocks = pixelCount / 32;
     for (std::size_t i = 0; i < blocks; ++i) {
-        convertSixteenGroups(uyvy + i * 64, rgb + i * 96);
+        convertSixteenGroups<false>(uyvy + i * 64, rgb + i * 96, _mm256_setzero_si256());
     }
     const std::size_t done = blocks * 32;
     convertPixelsScalar(uyvy + done * 2, rgb + done * 3, pixelCount - done);
+}
+
+TINTORA_TARGET void convertPixelsAvx2(const std::uint8_t* packed, std::uint8_t* rgb,
+                                      std::size_t pixelCount, PixelOrder order) {
+    if (order == PixelOrder::Uyvy) {
+        convertPixelsAvx2(packed, rgb, pixelCount);
+        return;
+    }
+    const std::array<char, 16> pattern = toUyvyPattern(order);
+    const __m256i toUyvy = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern.data())));
+    const std::size_t blocks = pixelCount / 32;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        convertSixteenGroups<true>(packed + i * 64, rgb + i * 96, toUyvy);
+    }
+    const std::size_t done = blocks * 32;
+    convertPixelsScalar(packed + done * 2, rgb + done * 3, pixelCount - done, order);
 }
 
 bool avx2Supported() {

@@ -2,8 +2,9 @@
 #if defined(__x86_64__)
 
 // GCC 12's AVX-512 headers start many results from a deliberately undefined vector, which its
-// optimiser then reports as maybe uninitialized.
+// optimiser then reports as (maybe) uninitialized once the code around them is inlined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <array>
@@ -122,15 +123,22 @@ TINTORA_TARGET inline void convertThirtyTwoGroups(__m512i groups0, __m512i group
     }
 }
 
-}  // namespace
-
-TINTORA_TARGET void convertPixelsAvx512(const std::uint8_t* uyvy, std::uint8_t* rgb,
-                                        std::size_t pixelCount) {
+// Converts pixelCount pixels; when kReorder, each 128-bit lane's groups are first shuffled into
+// UYVY order.
+template <bool kReorder>
+TINTORA_TARGET inline void convertRun(const std::uint8_t* uyvy, std::uint8_t* rgb,
+                                      std::size_t pixelCount, __m512i toUyvy) {
+    const auto reorder = [toUyvy](__m512i groups) TINTORA_TARGET {
+        if constexpr (kReorder)
+            return _mm512_shuffle_epi8(groups, toUyvy);
+        else
+            return groups;
+    };
     __m512i out[3];
     std::size_t done = 0;
     for (; pixelCount - done >= 64; done += 64) {
-        convertThirtyTwoGroups(_mm512_loadu_si512(uyvy + done * 2),
-                               _mm512_loadu_si512(uyvy + done * 2 + 64), out);
+        convertThirtyTwoGroups(reorder(_mm512_loadu_si512(uyvy + done * 2)),
+                               reorder(_mm512_loadu_si512(uyvy + done * 2 + 64)), out);
         for (int k = 0; k < 3; ++k) {
             _mm512_storeu_si512(rgb + done * 3 + 64 * k, out[k]);
         }
@@ -145,11 +153,28 @@ TINTORA_TARGET void convertPixelsAvx512(const std::uint8_t* uyvy, std::uint8_t* 
         const __m512i groups16 = inBytes > 64
                                      ? _mm512_maskz_loadu_epi8(firstBytes(inBytes - 64), in + 64)
                                      : _mm512_setzero_si512();
-        convertThirtyTwoGroups(groups0, groups16, out);
+        convertThirtyTwoGroups(reorder(groups0), reorder(groups16), out);
         for (std::size_t k = 0; k < 3 && 64 * k < outBytes; ++k) {
             _mm512_mask_storeu_epi8(rgb + done * 3 + 64 * k, firstBytes(outBytes - 64 * k), out[k]);
         }
     }
+}
+
+}  // namespace
+
+TINTORA_TARGET void convertPixelsAvx512(const std::uint8_t* uyvy, std::uint8_t* rgb,
+                                        std::size_t pixelCount) {
+    convertRun<false>(uyvy, rgb, pixelCount, _mm512_setzero_si512());
+}
+
+TINTORA_TARGET void convertPixelsAvx512(const std::uint8_t* packed, std::uint8_t* rgb,
+                                        std::size_t pixelCount, PixelOrder order) {
+    if (order == PixelOrder::Uyvy) {
+        convertRun<false>(packed, rgb, pixelCount, _mm512_setzero_si512());
+        return;
+    }
+    const std::array<char, 64> pattern = inLanes(toUyvyPattern(order));
+    convertRun<true>(packed, rgb, pixelCount, load(pattern));
 }
 
 bool avx512Supported() {

@@ -48,12 +48,20 @@ TINTORA_TARGET inline void convertFourGroups(__m128i in, __m128i& red, __m128i& 
     blue = _mm_add_epi16(lumaLessOffset, _mm_shuffle_epi8(blueTerm, lowWords));
 }
 
+// Loads four groups, shuffled into UYVY order when kReorder.
+template <bool kReorder>
+TINTORA_TARGET inline __m128i loadGroups(const std::uint8_t* in, __m128i toUyvy) {
+    const __m128i groups = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    return kReorder ? _mm_shuffle_epi8(groups, toUyvy) : groups;
+}
+
 // Converts eight groups (32 bytes) into sixteen pixels (48 bytes).
-TINTORA_TARGET inline void convertEightGroups(const std::uint8_t* uyvy, std::uint8_t* rgb) {
+template <bool kReorder>
+TINTORA_TARGET inline void convertEightGroups(const std::uint8_t* uyvy, std::uint8_t* rgb,
+                                              __m128i toUyvy) {
     __m128i red0, green0, blue0, red1, green1, blue1;
-    convertFourGroups(_mm_loadu_si128(reinterpret_cast<const __m128i*>(uyvy)), red0, green0, blue0);
-    convertFourGroups(_mm_loadu_si128(reinterpret_cast<const __m128i*>(uyvy + 16)), red1, green1,
-                      blue1);
+    convertFourGroups(loadGroups<kReorder>(uyvy, toUyvy), red0, green0, blue0);
+    convertFourGroups(loadGroups<kReorder>(uyvy + 16, toUyvy), red1, green1, blue1);
     // The saturating pack is the clamp to 0..255: R and G of pixels 0-7, of pixels 8-15, and B of
     // all sixteen, one byte per pixel and channel. Each store gathers its bytes from them.
     const __m128i redGreen0 = _mm_packus_epi16(red0, green0);
@@ -88,10 +96,26 @@ TINTORA_TARGET void convertPixelsSsse3(const std::uint8_t* uyvy, std::uint8_t* r
     // Whole blocks of eight groups that lie entirely within the input and the output.
     const std::size_t blocks = pixelCount / 16;
     for (std::size_t i = 0; i < blocks; ++i) {
-        convertEightGroups(uyvy + i * 32, rgb + i * 48);
+        convertEightGroups<false>(uyvy + i * 32, rgb + i * 48, _mm_setzero_si128());
     }
     const std::size_t done = blocks * 16;
     convertPixelsScalar(uyvy + done * 2, rgb + done * 3, pixelCount - done);
+}
+
+TINTORA_TARGET void convertPixelsSsse3(const std::uint8_t* packed, std::uint8_t* rgb,
+                                       std::size_t pixelCount, PixelOrder order) {
+    if (order == PixelOrder::Uyvy) {
+        convertPixelsSsse3(packed, rgb, pixelCount);
+        return;
+    }
+    const std::array<char, 16> pattern = toUyvyPattern(order);
+    const __m128i toUyvy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern.data()));
+    const std::size_t blocks = pixelCount / 16;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        convertEightGroups<true>(packed + i * 32, rgb + i * 48, toUyvy);
+    }
+    const std::size_t done = blocks * 16;
+    convertPixelsScalar(packed + done * 2, rgb + done * 3, pixelCount - done, order);
 }
 
 bool ssse3Supported() {

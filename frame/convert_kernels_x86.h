@@ -1,8 +1,11 @@
 // The x86 SIMD conversion kernels and the integer arithmetic they share.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "frame/pixel_order.h"
 
 // How the kernels reach the exact chroma terms with small integers (db = Cb - 128, dr = Cr - 128):
 //
@@ -45,10 +48,31 @@ constexpr std::int32_t wordPair(int low, int high) {
                                      static_cast<std::uint32_t>(low & 0xFFFF));
 }
 
-// Each kernel keeps the contract of convertPixels().
+// A byte shuffle that puts four groups of the given order into UYVY order: byte i of the result is
+// byte pattern[i] of the input.
+constexpr std::array<char, 16> toUyvyPattern(PixelOrder order) {
+    const GroupLayout at = groupLayout(order);
+    std::array<char, 16> pattern{};
+    for (int g = 0; g < 4; ++g) {
+        pattern[4 * g + 0] = static_cast<char>(4 * g + at.cb);
+        pattern[4 * g + 1] = static_cast<char>(4 * g + at.y0);
+        pattern[4 * g + 2] = static_cast<char>(4 * g + at.cr);
+        pattern[4 * g + 3] = static_cast<char>(4 * g + at.y1);
+    }
+    return pattern;
+}
+
+// Each kernel keeps the contract of convertPixels(); the ordered ones shuffle each load into UYVY
+// order first, and leave UYVY to the plain kernel.
 void convertPixelsSsse3(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);
 void convertPixelsAvx2(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);
 void convertPixelsAvx512(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);
+void convertPixelsSsse3(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                        PixelOrder order);
+void convertPixelsAvx2(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                       PixelOrder order);
+void convertPixelsAvx512(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                         PixelOrder order);
 
 bool ssse3Supported();
 bool avx2Supported();

@@ -3,9 +3,12 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
+#include <limits>
 
 #include "frame/convert_kernels.h"
 #include "frame/file_input.h"
+#include "frame/frame_sequence.h"
 
 namespace tintora {
 
@@ -125,8 +128,33 @@ void convertPixelsScalar(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_
     }
 }
 
+void convertPixelsScalar(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                         PixelOrder order) {
+    if (order == PixelOrder::Uyvy) {
+        convertPixelsScalar(packed, rgb, pixelCount);
+        return;
+    }
+    const ChromaTables& t = chromaTables();
+    const GroupLayout at = groupLayout(order);
+    for (std::size_t p = 0; p < pixelCount; p += 2, packed += 4, rgb += 6) {
+        const unsigned pair = unsigned{packed[at.cb]} * 256 + packed[at.cr];
+        const int red = t.red[packed[at.cr]];
+        const int green = t.green[pair];
+        const int blue = t.blue[pair];
+        storePixel(rgb, packed[at.y0], red, green, blue);
+        // An odd count drops the last group's second pixel.
+        if (p + 1 < pixelCount)
+            storePixel(rgb + 3, packed[at.y1], red, green, blue);
+    }
+}
+
 void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount) {
     bestConvertKernel()(uyvy, rgb, pixelCount);
+}
+
+void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                   PixelOrder order) {
+    bestOrderedConvertKernel()(packed, rgb, pixelCount, order);
 }
 
 std::size_t frameInputBytes(std::int32_t width, std::int32_t height) {
@@ -151,6 +179,21 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
     readPadded(fd, input, wanted);
     convertPixels(input, frameBuffer,
                   static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+}
+
+void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                 std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order) {
+    const std::size_t wanted = frameInputBytes(width, height);
+    if (wanted == 0)
+        return;
+    const std::uint64_t offset = frameOffset(frameNumber, wanted);
+    // An offset beyond what the system can address lies past the end of any file.
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - wanted)
+        std::memset(input, 0xFF, wanted);
+    else
+        readPaddedAt(fd, input, wanted, static_cast<off_t>(offset));
+    convertPixels(input, frameBuffer,
+                  static_cast<std::size_t>(width) * static_cast<std::size_t>(height), order);
 }
 
 }  // namespace tintora

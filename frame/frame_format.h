@@ -4,10 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/pixel_order.h"
+
 namespace tintora {
 
 // Limits a value to 0..255.
-constexpr int ClampByte(int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
+constexpr int ClampByte(int value) {
+    return value < 0 ? 0 : (value > 255 ? 255 : value);
+}
 
 // Chroma contributions floor(f) for one (Cb, Cr) pair: R = ClampByte(Y + red), and so on.
 // They are exactly the floors of the conversion's real-valued terms with the constants taken as
@@ -24,14 +28,26 @@ ChromaTerms chromaTerms(int cb, int cr);
 // last group's second pixel). Uses the fastest kernel this CPU runs.
 void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);
 
-// The portable reference kernel with the same contract.
+// As above, with each group's bytes in the given order.
+void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                   PixelOrder order);
+
+// The portable reference kernels with the same contracts.
 void convertPixelsScalar(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);
+void convertPixelsScalar(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                         PixelOrder order);
 
 // Decodes one width x height frame from an open file descriptor, reading from its current
 // position. Bytes the file lacks count as 255; bytes past the frame are not read. `input` is a
 // scratch buffer of at least frameInputBytes(width, height) bytes, reused between loads.
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                  std::uint8_t* input);
+
+// Decodes frame frameNumber (from 1) of a file of such frames, its groups in the given order. Reads
+// only that frame's bytes, from its offset, leaving the file position alone; bytes past the end of
+// the file count as 255.
+void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                 std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order);
 
 // Bytes of UYVY input one frame occupies (whole groups), and bytes of its RGB buffer.
 std::size_t frameInputBytes(std::int32_t width, std::int32_t height);

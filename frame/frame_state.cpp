@@ -1,6 +1,8 @@
 // The frame state of the viewer: current file, frame size, RGB buffer, and loading a file into it.
 #include "frame/frame_state.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "frame/error.h"
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
+#include "frame/frame_sequence.h"
 #include "frame/whole_number.h"
 
 namespace tintora {
@@ -76,6 +79,11 @@ void FrameState::FreeFrameBuffer() {
 }
 
 int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText) {
+    return LoadFrame(widthText, heightText, 1, PixelOrder::Uyvy);
+}
+
+int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText,
+                          std::uint64_t frameNumber, PixelOrder order) {
     const FileDescriptor file(openRegularFile(CurrentFile));
     if (file.get() < 0)
         return -1;
@@ -93,7 +101,10 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
         FrameHeight = height;
         AllocFrameBuffer();
     }
-    DecodeFrame(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_);
+    struct stat info {};
+    FileLength = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    FrameCount = frameCount(FileLength, frameInputBytes(FrameWidth, FrameHeight));
+    DecodeFrame(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, frameNumber, order);
     return 0;
 }
 

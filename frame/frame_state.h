@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "frame/pixel_order.h"
+
 namespace tintora {
 
 // Throws Error("フレームサイズ <w>×<h> は扱えません") unless width and height are at least 1 and
@@ -28,6 +30,11 @@ class FrameState {
     // nothing is converted or changed). Throws Error for a size text that does not convert or a
     // size that is refused, with the state unchanged. Never changes FrameLoaded.
     int LoadFrame(const std::string& widthText, const std::string& heightText);
+    // As above, for frame frameNumber (from 1) of the file, its groups in the given order; the
+    // two-argument form loads frame 1 as UYVY. Sets FileLength and FrameCount; a frame past the
+    // file's last reads as all 255.
+    int LoadFrame(const std::string& widthText, const std::string& heightText,
+                  std::uint64_t frameNumber, PixelOrder order);
     // Allocates FrameWidth x FrameHeight x 3 bytes, not initialised, together with the block the
     // file is read into. Throws Error first for a size checkFrameSize refuses; calls the
     // allocation-failure handler when the memory cannot be had.
@@ -40,6 +47,9 @@ class FrameState {
     std::int32_t FrameWidth = 0;
     std::uint8_t* FrameBuffer = nullptr;
     bool FrameLoaded = false;
+    // Length of CurrentFile at the last load, and the frames it holds at the loaded size.
+    std::uint64_t FileLength = 0;
+    std::uint64_t FrameCount = 1;
 
   private:
     // UYVY bytes of the last load, kept for the next load of the same size.

@@ -127,14 +127,58 @@ TEST(ExactModelTest, FindsExactlyTheNearIntegerPairs) {
                               {238, 43}}));
 }
 
-// ---- Every kernel ------------------------------------------------------------------------------
+// ---- Every kernel, in every byte order --------------------------------------------------------
 
-class KernelTest : public ::testing::TestWithParam<KernelInfo> {
+// Where Cb, Y0, Cr and Y1 lie in a group of each order, as the orders are defined: UYVY is
+// Cb Y0 Cr Y1, YUY2 Y0 Cb Y1 Cr, YVYU Y0 Cr Y1 Cb, VYUY Cr Y0 Cb Y1.
+struct OrderCase {
+    PixelOrder order;
+    const char* name;
+    std::array<int, 4> at;  // positions of Cb, Y0, Cr, Y1
+};
+constexpr OrderCase kOrders[] = {{PixelOrder::Uyvy, "UYVY", {0, 1, 2, 3}},
+                                 {PixelOrder::Yuy2, "YUY2", {1, 0, 3, 2}},
+                                 {PixelOrder::Yvyu, "YVYU", {3, 0, 1, 2}},
+                                 {PixelOrder::Vyuy, "VYUY", {2, 1, 0, 3}}};
+
+// The same groups in UYVY order, for the expected pixels.
+std::vector<std::uint8_t> asUyvy(const std::uint8_t* packed, std::size_t bytes,
+                                 const OrderCase& order) {
+    std::vector<std::uint8_t> uyvy(bytes);
+    for (std::size_t g = 0; g + 4 <= bytes; g += 4) {
+        for (int i = 0; i < 4; ++i)
+            uyvy[g + i] = packed[g + order.at[i]];
+    }
+    return uyvy;
+}
+
+struct KernelCase {
+    KernelInfo kernel;
+    OrderCase order;
+};
+
+[[maybe_unused]] void PrintTo(const KernelCase& c, std::ostream* os) {
+    *os << c.kernel.name << " " << c.order.name;
+}
+
+class KernelTest : public ::testing::TestWithParam<KernelCase> {
   protected:
     void SetUp() override {
-        if (!GetParam().supported) {
-            GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " kernel";
+        if (!GetParam().kernel.supported) {
+            GTEST_SKIP() << "this CPU cannot run the " << GetParam().kernel.name << " kernel";
         }
+    }
+    // UYVY through the plain kernel, as the decoder of UYVY frames runs it; the other orders
+    // through the ordered one.
+    static void run(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t count) {
+        const KernelCase& c = GetParam();
+        if (c.order.order == PixelOrder::Uyvy)
+            c.kernel.run(packed, rgb, count);
+        else
+            c.kernel.runOrdered(packed, rgb, count, c.order.order);
+    }
+    static std::vector<std::uint8_t> expected(const std::uint8_t* packed, std::size_t count) {
+        return expectedRgb(asUyvy(packed, (count + 1) / 2 * 4, GetParam().order).data(), count);
     }
 };
 
@@ -142,26 +186,30 @@ class KernelTest : public ::testing::TestWithParam<KernelInfo> {
 // chroma term shows, since Y = 0 or Y = 255 leaves every term unclamped.
 TEST_P(KernelTest, MatchesTheExactModelOnEveryTriple) {
     constexpr std::size_t kGroups = 65536;
+    const std::array<int, 4>& at = GetParam().order.at;
     std::vector<std::uint8_t> uyvy(kGroups * 4);
+    std::vector<std::uint8_t> packed(kGroups * 4);
     std::vector<std::uint8_t> rgb(kGroups * 6);
     for (int cb = 0; cb < 256; ++cb) {
-        std::uint8_t* group = uyvy.data();
-        for (std::size_t g = 0; g < kGroups; ++g, group += 4) {
+        for (std::size_t g = 0; g < kGroups; ++g) {
             const auto y = static_cast<std::uint8_t>(g & 0xFF);
-            group[0] = static_cast<std::uint8_t>(cb);
-            group[1] = y;
-            group[2] = static_cast<std::uint8_t>(g >> 8);
-            group[3] = static_cast<std::uint8_t>(255 - y);
+            const std::uint8_t group[4] = {static_cast<std::uint8_t>(cb), y,
+                                           static_cast<std::uint8_t>(g >> 8),
+                                           static_cast<std::uint8_t>(255 - y)};
+            for (int i = 0; i < 4; ++i) {
+                uyvy[g * 4 + i] = group[i];
+                packed[g * 4 + at[i]] = group[i];
+            }
         }
-        GetParam().run(uyvy.data(), rgb.data(), kGroups * 2);
-        const std::vector<std::uint8_t> expected = expectedRgb(uyvy.data(), kGroups * 2);
-        if (rgb != expected) {
-            const auto at = static_cast<std::size_t>(
-                std::mismatch(rgb.begin(), rgb.end(), expected.begin()).first - rgb.begin());
-            const std::uint8_t* group = &uyvy[at / 6 * 4];
+        run(packed.data(), rgb.data(), kGroups * 2);
+        const std::vector<std::uint8_t> want = expectedRgb(uyvy.data(), kGroups * 2);
+        if (rgb != want) {
+            const auto where = static_cast<std::size_t>(
+                std::mismatch(rgb.begin(), rgb.end(), want.begin()).first - rgb.begin());
+            const std::uint8_t* group = &uyvy[where / 6 * 4];
             FAIL() << "Cb " << cb << " Cr " << int{group[2]} << " Y "
-                   << int{group[at % 6 < 3 ? 1 : 3]} << " channel " << at % 3 << ": got "
-                   << int{rgb[at]} << ", want " << int{expected[at]};
+                   << int{group[where % 6 < 3 ? 1 : 3]} << " channel " << where % 3 << ": got "
+                   << int{rgb[where]} << ", want " << int{want[where]};
         }
     }
 }
@@ -178,10 +226,10 @@ TEST_P(KernelTest, MatchesOnEveryShortLengthAtUnalignedAddresses) {
         std::vector<std::uint8_t> output(kPad + outOffset + count * 3 + kPad, kUntouched);
         std::uint8_t* rgb = output.data() + kPad + outOffset;
 
-        GetParam().run(input.data() + inOffset, rgb, count);
+        run(input.data() + inOffset, rgb, count);
 
-        const std::vector<std::uint8_t> expected = expectedRgb(input.data() + inOffset, count);
-        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), rgb))
+        const std::vector<std::uint8_t> want = expected(input.data() + inOffset, count);
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), rgb))
             << count << " pixels, offsets " << inOffset << " and " << outOffset;
         ASSERT_TRUE(allUntouched(output.data(), rgb, kUntouched))
             << "wrote before the output, " << count << " pixels";
@@ -197,26 +245,49 @@ TEST_P(KernelTest, StaysWithinInputAndOutputThatBorderInaccessiblePages) {
     for (std::size_t count : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 96, 97, 1001, 1024}) {
         const std::size_t inBytes = (count + 1) / 2 * 4, outBytes = count * 3;
         const std::vector<std::uint8_t> input = randomBytes(inBytes, rng);
-        const std::vector<std::uint8_t> expected = expectedRgb(input.data(), count);
+        const std::vector<std::uint8_t> want = expected(input.data(), count);
         // Both ends at the page after, then both starts at the page before.
         for (bool atEnd : {true, false}) {
             std::uint8_t* in = atEnd ? inBlock.end() - inBytes : inBlock.begin();
             std::uint8_t* out = atEnd ? outBlock.end() - outBytes : outBlock.begin();
             std::copy(input.begin(), input.end(), in);
 
-            GetParam().run(in, out, count);
+            run(in, out, count);
 
-            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out))
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), out))
                 << count << " pixels, " << (atEnd ? "at the end" : "at the start");
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
-                         ::testing::ValuesIn(convertKernels().begin(), convertKernels().end()),
-                         [](const ::testing::TestParamInfo<KernelInfo>& info) {
-                             return std::string(info.param.name);
+std::vector<KernelCase> kernelCases() {
+    std::vector<KernelCase> cases;
+    for (const KernelInfo& kernel : convertKernels()) {
+        for (const OrderCase& order : kOrders)
+            cases.push_back({kernel, order});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::ValuesIn(kernelCases()),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) {
+                             return std::string(info.param.kernel.name) + "_" +
+                                    info.param.order.name;
                          });
+
+// The ordered entry of each kernel also takes UYVY, as the plain one does.
+TEST(OrderedKernels, TakeUyvyToo) {
+    std::mt19937 rng(11);
+    const std::vector<std::uint8_t> input = randomBytes(1000 * 2, rng);
+    const std::vector<std::uint8_t> want = expectedRgb(input.data(), 1000);
+    for (const KernelInfo& kernel : convertKernels()) {
+        if (!kernel.supported)
+            continue;
+        std::vector<std::uint8_t> rgb(1000 * 3);
+        kernel.runOrdered(input.data(), rgb.data(), 1000, PixelOrder::Uyvy);
+        EXPECT_EQ(rgb, want) << kernel.name;
+    }
+}
 
 }  // namespace
 }  // namespace tintora

@@ -96,7 +96,8 @@ TEST(ConvertPixels, MatchExactReferenceForEveryTriple) {
 // An odd count drops the last group's second pixel: exact-size heap blocks let the address
 // sanitizer catch a read or write past either end.
 TEST(ConvertPixels, OddCountStaysInsideExactBuffers) {
-    for (const auto convert : {&convertPixelsScalar, &convertPixels}) {
+    using Convert = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t);
+    for (const Convert convert : {Convert{&convertPixelsScalar}, Convert{&convertPixels}}) {
         for (std::size_t count : {std::size_t{1}, std::size_t{3}, std::size_t{33}}) {
             const std::size_t groups = (count + 1) / 2;
             std::vector<std::uint8_t> input(groups * 4);
@@ -210,6 +211,61 @@ TEST_F(DecodeFrameTest, OddPixelCountFillsExactBuffer) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(decode(fd, 3, 3), expectedFrame(bytes, 9));
     ::close(fd);
+}
+
+// Three frames of 2 x 1 pixels, the last one holding only two bytes: each frame is read from its
+// own offset, in the given byte order, without moving the file position. Grey chroma (128) gives
+// R = G = B = Y; the missing bytes read as 255, so frame 3 of UYVY has Cr 255 and Y1 255, giving
+// (50 + 178.05, 50 - 90.67, 50 - 0.15) and (255 + 178.05, 255 - 90.67, 255 - 0.15) truncated
+// and limited.
+TEST_F(DecodeFrameTest, ReadsTheNumberedFrameInItsOrder) {
+    struct Case {
+        const char* name;
+        PixelOrder order;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"UYVY", PixelOrder::Uyvy, {128, 10, 128, 20, 128, 30, 128, 40, 128, 50}},
+        {"YUY2", PixelOrder::Yuy2, {10, 128, 20, 128, 30, 128, 40, 128, 50, 128}},
+        {"YVYU", PixelOrder::Yvyu, {10, 128, 20, 128, 30, 128, 40, 128, 50, 255}},
+        {"VYUY", PixelOrder::Vyuy, {128, 10, 128, 20, 255, 30, 255, 40, 128, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = openFileWith(c.bytes);
+        ASSERT_GE(fd, 0);
+        std::vector<std::uint8_t> input(4), rgb(6);
+        const auto frame = [&](std::uint64_t number) {
+            DecodeFrame(fd, rgb.data(), 2, 1, input.data(), number, c.order);
+            return rgb;
+        };
+        EXPECT_EQ(frame(1), (std::vector<std::uint8_t>{10, 10, 10, 20, 20, 20}));
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);
+        if (c.order == PixelOrder::Vyuy) {
+            // Frame 2 holds Cr 255, Cb 255: red 178.05, green -43.70 - 90.67, blue 225.02 - 0.15.
+            EXPECT_EQ(frame(2), (std::vector<std::uint8_t>{208, 0, 254, 218, 0, 255}));
+        } else {
+            EXPECT_EQ(frame(2), (std::vector<std::uint8_t>{30, 30, 30, 40, 40, 40}));
+        }
+        if (c.order == PixelOrder::Uyvy || c.order == PixelOrder::Vyuy) {
+            // UYVY: Cb 128, Y0 50, Cr 255, Y1 255. VYUY: Cr 128, Y0 50, Cb 255, Y1 255, so blue
+            // 50 + 225.02 and green 50 - 43.70.
+            const std::vector<std::uint8_t> want =
+                c.order == PixelOrder::Uyvy ? std::vector<std::uint8_t>{228, 0, 49, 255, 164, 254}
+                                            : std::vector<std::uint8_t>{50, 6, 255, 255, 211, 255};
+            EXPECT_EQ(frame(3), want);
+        } else {
+            // YUY2: Y0 50, Cb 128, Y1 255, Cr 255. YVYU: Y0 50, Cr 255, Y1 255, Cb 255.
+            const std::vector<std::uint8_t> want =
+                c.order == PixelOrder::Yuy2 ? std::vector<std::uint8_t>{228, 0, 49, 255, 164, 254}
+                                            : std::vector<std::uint8_t>{228, 0, 255, 255, 120, 255};
+            EXPECT_EQ(frame(3), want);
+        }
+        // Past the last frame every byte is 255.
+        EXPECT_EQ(frame(4), (std::vector<std::uint8_t>{255, 120, 255, 255, 120, 255}));
+        EXPECT_EQ(frame(UINT64_MAX), (std::vector<std::uint8_t>{255, 120, 255, 255, 120, 255}));
+        ::close(fd);
+    }
 }
 
 // A source that hands out a few bytes per read: every piece is gathered into the frame.

@@ -292,5 +292,21 @@ TEST_F(AllocationFailure, CallsInstalledHandler) {
         ::testing::ExitedWithCode(3), "handler called");
 }
 
+// A numbered frame in an order loads from its own offset, and the load records the file's length
+// and its frame count at that size; the two-argument form keeps to frame 1 as UYVY.
+TEST_F(FrameStateTest, LoadsTheNumberedFrameAndCountsFrames) {
+    // Three 2 x 1 frames of grey chroma and a two-byte partial fourth: 14 bytes.
+    state_.CurrentFile =
+        writeFile("seq.yuv", {128, 10, 128, 20, 128, 30, 128, 40, 50, 128, 60, 128, 128, 70});
+    ASSERT_EQ(state_.LoadFrame("2", "1", 3, PixelOrder::Yuy2), 0);
+    EXPECT_EQ(bufferContents(), (std::vector<std::uint8_t>{50, 50, 50, 60, 60, 60}));
+    EXPECT_EQ(state_.FileLength, 14u);
+    EXPECT_EQ(state_.FrameCount, 4u);
+    ASSERT_EQ(state_.LoadFrame("2", "1"), 0);
+    EXPECT_EQ(bufferContents(), (std::vector<std::uint8_t>{10, 10, 10, 20, 20, 20}));
+    ASSERT_EQ(state_.LoadFrame("1", "1"), 0);
+    EXPECT_EQ(state_.FrameCount, 4u);  // 14 bytes of 4-byte groups
+}
+
 }  // namespace
 }  // namespace tintora

@@ -1,0 +1,166 @@
+// Frames within a file: counts, offsets, sizes from names, size candidates and frame lists.
+#include "frame/frame_sequence.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "frame/frame_format.h"
+
+namespace tintora {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A frame size no buffer can hold is no candidate: the same limit the frame state applies.
+bool holdable(std::uint64_t width, std::uint64_t height) {
+    return width >= 1 && height >= 1 && width <= INT32_MAX && height <= INT32_MAX &&
+           width * height <= std::uint64_t{INT32_MAX} / 3;
+}
+
+// Reads the digits at text[pos..], advancing pos; none when there are none or they exceed 64 bits.
+std::optional<std::uint64_t> readNumber(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    std::uint64_t value = 0;
+    bool overflow = false;
+    for (; pos < text.size() && isDigit(text[pos]); ++pos) {
+        const auto digit = static_cast<std::uint64_t>(text[pos] - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+            overflow = true;
+        else
+            value = value * 10 + digit;
+    }
+    if (pos == start || overflow)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::uint64_t frameCount(std::uint64_t fileLength, std::uint64_t frameBytes) {
+    if (frameBytes == 0 || fileLength == 0)
+        return 1;
+    return fileLength / frameBytes + (fileLength % frameBytes != 0 ? 1 : 0);
+}
+
+std::uint64_t frameOffset(std::uint64_t frameNumber, std::uint64_t frameBytes) {
+    if (frameNumber <= 1)
+        return 0;
+    const std::uint64_t before = frameNumber - 1;
+    if (frameBytes != 0 && before > std::numeric_limits<std::uint64_t>::max() / frameBytes)
+        return std::numeric_limits<std::uint64_t>::max();
+    return before * frameBytes;
+}
+
+std::optional<FrameSize> sizeFromFileName(std::string_view name) {
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        // A token starts at a digit with no digit before it.
+        if (!isDigit(name[i]) || (i > 0 && isDigit(name[i - 1])))
+            continue;
+        std::size_t pos = i;
+        const std::optional<std::uint64_t> width = readNumber(name, pos);
+        if (pos >= name.size() || (name[pos] != 'x' && name[pos] != 'X'))
+            continue;
+        ++pos;
+        const std::optional<std::uint64_t> height = readNumber(name, pos);
+        // A token such as "0x1F" or "99999x99999" names no frame; a later one may.
+        if (!width || !height || !holdable(*width, *height))
+            continue;
+        return FrameSize{static_cast<std::int32_t>(*width), static_cast<std::int32_t>(*height)};
+    }
+    return std::nullopt;
+}
+
+bool fitsWholeFrames(std::uint64_t fileLength, std::uint64_t frameBytes) {
+    return frameBytes != 0 && fileLength % frameBytes == 0;
+}
+
+std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength) {
+    if (fileLength == 0)
+        return std::nullopt;
+    const auto fits = [fileLength](FrameSize size) {
+        return fitsWholeFrames(fileLength, frameInputBytes(size.width, size.height));
+    };
+    if (const std::optional<FrameSize> named = sizeFromFileName(fileName); named && fits(*named))
+        return named;
+    for (const FrameSize& size : kCandidateSizes) {
+        if (fits(size))
+            return size;
+    }
+    return std::nullopt;
+}
+
+FrameList::FrameList(bool all, std::vector<FrameRange> ranges) : all_(all) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const FrameRange& a, const FrameRange& b) { return a.first < b.first; });
+    for (const FrameRange& r : ranges) {
+        if (!ranges_.empty() && (ranges_.back().last == std::numeric_limits<std::uint64_t>::max() ||
+                                 r.first <= ranges_.back().last + 1)) {
+            ranges_.back().last = std::max(ranges_.back().last, r.last);
+        } else {
+            ranges_.push_back(r);
+        }
+    }
+}
+
+bool FrameList::several() const {
+    return all_ || ranges_.size() > 1 ||
+           (ranges_.size() == 1 && ranges_[0].first != ranges_[0].last);
+}
+
+std::vector<FrameRange> FrameList::within(std::uint64_t frameCount) const {
+    if (all_)
+        return frameCount == 0 ? std::vector<FrameRange>{}
+                               : std::vector<FrameRange>{{1, frameCount}};
+    std::vector<FrameRange> kept;
+    for (const FrameRange& r : ranges_) {
+        if (r.first > frameCount)
+            break;
+        kept.push_back({r.first, std::min(r.last, frameCount)});
+    }
+    return kept;
+}
+
+std::optional<std::uint64_t> FrameList::firstPast(std::uint64_t frameCount) const {
+    if (all_)
+        return std::nullopt;
+    for (const FrameRange& r : ranges_) {
+        if (r.last > frameCount)
+            return std::max(r.first, frameCount + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<FrameList> parseFrameList(std::string_view text) {
+    if (text == "all")
+        return FrameList::all();
+    std::vector<FrameRange> ranges;
+    std::size_t pos = 0;
+    while (true) {
+        const std::optional<std::uint64_t> first = readNumber(text, pos);
+        if (!first || *first == 0)
+            return std::nullopt;
+        std::uint64_t last = *first;
+        if (pos < text.size() && text[pos] == '-') {
+            ++pos;
+            const std::optional<std::uint64_t> end = readNumber(text, pos);
+            if (!end || *end < *first)
+                return std::nullopt;
+            last = *end;
+        }
+        ranges.push_back({*first, last});
+        if (pos == text.size())
+            break;
+        if (text[pos] != ',')
+            return std::nullopt;
+        ++pos;
+    }
+    return FrameList::of(std::move(ranges));
+}
+
+}  // namespace tintora

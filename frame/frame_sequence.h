@@ -1,0 +1,74 @@
+// Frames within a file: how many there are, where each starts, sizes read from file names, the
+// size candidates for a length that does not fit, and lists of frame numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tintora {
+
+// Frames a file of fileLength bytes holds: max(1, ceil(fileLength / frameBytes)). A last frame
+// the file only partly holds counts; its missing bytes read as 255. frameBytes 0 gives 1.
+std::uint64_t frameCount(std::uint64_t fileLength, std::uint64_t frameBytes);
+
+// Byte offset of frame frameNumber (from 1): (frameNumber - 1) * frameBytes, or UINT64_MAX when
+// that does not fit 64 bits (such a frame lies past the end of any file).
+std::uint64_t frameOffset(std::uint64_t frameNumber, std::uint64_t frameBytes);
+
+struct FrameSize {
+    std::int32_t width, height;
+    bool operator==(const FrameSize&) const = default;
+};
+
+// The size a "WxH" token in a file name gives: decimal digits, "x" or "X", decimal digits, with
+// no digit just before or after it (e.g. "clip_1920x1080_50.yuv" gives 1920 x 1080). The first
+// such token of the name's last path component that names a size counts: one with a 0, or a frame
+// too large to hold (see checkFrameSize), is passed over.
+std::optional<FrameSize> sizeFromFileName(std::string_view name);
+
+// The sizes tried, in order, when a file's length is not a whole number of frames.
+inline constexpr FrameSize kCandidateSizes[] = {
+    {720, 486},   {720, 480},   {720, 576},   {1280, 720}, {1920, 1080}, {2048, 1080},
+    {3840, 2160}, {4096, 2160}, {7680, 4320}, {640, 480},  {352, 288},   {176, 144},
+};
+
+// Whether fileLength is a whole number of frames of frameBytes each (an empty file is).
+bool fitsWholeFrames(std::uint64_t fileLength, std::uint64_t frameBytes);
+
+// A size whose frames fill fileLength exactly: that of the name's token if its frames do, else the
+// first of kCandidateSizes whose frames do. None for an empty file or when no size fits.
+std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength);
+
+// A run of frame numbers first..last, both from 1.
+struct FrameRange {
+    std::uint64_t first, last;
+    bool operator==(const FrameRange&) const = default;
+};
+
+// Which frames of a file to take: all of them, or listed numbers and ranges.
+class FrameList {
+  public:
+    static FrameList all() { return FrameList(true, {}); }
+    static FrameList of(std::vector<FrameRange> ranges) { return FrameList(false, ranges); }
+
+    bool isAll() const { return all_; }
+    // Whether the list can select more than one frame: `all`, or more than one number.
+    bool several() const;
+    // The selected frames that a file of frameCount frames holds: sorted, merged, ascending runs.
+    std::vector<FrameRange> within(std::uint64_t frameCount) const;
+    // The smallest listed number past frameCount, if any.
+    std::optional<std::uint64_t> firstPast(std::uint64_t frameCount) const;
+
+  private:
+    FrameList(bool all, std::vector<FrameRange> ranges);
+    bool all_;
+    std::vector<FrameRange> ranges_;  // sorted and merged
+};
+
+// Reads "all", or comma-separated numbers and ranges "a-b" (1 <= a <= b), e.g. "1,3,5-9". Nothing
+// else is accepted: no spaces, empty items, zero, signs or numbers beyond 64 bits.
+std::optional<FrameList> parseFrameList(std::string_view text);
+
+}  // namespace tintora

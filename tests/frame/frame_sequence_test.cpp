@@ -1,0 +1,186 @@
+// Tests of frame addressing within a file, sizes from names, size candidates, frame lists and the
+// pixel order names.
+#include "frame/frame_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/pixel_order.h"
+
+namespace tintora {
+namespace {
+
+constexpr std::uint64_t kMax = UINT64_MAX;
+
+struct CountCase {
+    const char* name;
+    std::uint64_t length, frameBytes, count;
+};
+
+class FrameCountTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(FrameCountTest, IsTheCeilingAndAtLeastOne) {
+    EXPECT_EQ(frameCount(GetParam().length, GetParam().frameBytes), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameCountTest,
+    ::testing::Values(CountCase{"EmptyFile", 0, 699840, 1}, CountCase{"ShorterThanOne", 5, 8, 1},
+                      CountCase{"ExactlyOne", 699840, 699840, 1},
+                      CountCase{"ExactMultiple", 17 * 699840ull, 699840, 17},
+                      CountCase{"PartialLastFrame", 17 * 699840ull + 1, 699840, 18},
+                      CountCase{"OneByteShort", 3 * 8 - 1, 8, 3},
+                      CountCase{"LargestLength", kMax, 4, kMax / 4 + 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OffsetCase {
+    const char* name;
+    std::uint64_t frame, frameBytes, offset;
+};
+
+class FrameOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(FrameOffsetTest, StartsAfterTheFramesBefore) {
+    EXPECT_EQ(frameOffset(GetParam().frame, GetParam().frameBytes), GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameOffsetTest,
+    ::testing::Values(OffsetCase{"First", 1, 699840, 0}, OffsetCase{"Second", 2, 699840, 699840},
+                      OffsetCase{"Seventeenth", 17, 699840, 16 * 699840ull},
+                      OffsetCase{"PastTwoGigabytes", 3070, 699840, 3069 * 699840ull},
+                      OffsetCase{"BeyondSixtyFourBits", kMax, 8, kMax}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char* name;
+    const char* fileName;
+    std::optional<FrameSize> size;
+};
+
+class SizeFromNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SizeFromNameTest, ReadsTheFirstToken) {
+    EXPECT_EQ(sizeFromFileName(GetParam().fileName), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SizeFromNameTest,
+    ::testing::Values(NameCase{"BetweenUnderscores", "clip_1920x1080_50.yuv",
+                               FrameSize{1920, 1080}},
+                      NameCase{"CapitalX", "a720X486.dt", FrameSize{720, 486}},
+                      NameCase{"WholeName", "352x288", FrameSize{352, 288}},
+                      NameCase{"FirstOfTwo", "4x2_720x486.yuv", FrameSize{4, 2}},
+                      NameCase{"LeadingZeros", "s0720x0486.yuv", FrameSize{720, 486}},
+                      NameCase{"ZeroPassedOver", "hex_0x1F_640x480.yuv", FrameSize{640, 480}},
+                      NameCase{"TooLargePassedOver", "99999x99999_176x144", FrameSize{176, 144}},
+                      NameCase{"NoDigitsAfterX", "clip_720x.yuv", std::nullopt},
+                      NameCase{"NoDigitsBeforeX", "clip_x480.yuv", std::nullopt},
+                      NameCase{"NoToken", "clip.yuv", std::nullopt},
+                      NameCase{"OnlyTheFileNameCounts", "/data/1920x1080/clip.yuv", std::nullopt},
+                      NameCase{"BeyondSixtyFourBits", "99999999999999999999x2", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CandidateCase {
+    const char* name;
+    const char* fileName;
+    std::uint64_t length;
+    std::optional<FrameSize> size;
+};
+
+class SizeCandidateTest : public ::testing::TestWithParam<CandidateCase> {};
+
+TEST_P(SizeCandidateTest, FindsTheFirstSizeThatFits) {
+    EXPECT_EQ(sizeCandidate(GetParam().fileName, GetParam().length), GetParam().size);
+}
+
+// Frame bytes: 720x486 699840, 720x480 691200, 720x576 829440, 1280x720 1843200, 1920x1080
+// 4147200, 640x480 614400, 352x288 202752, 176x144 50688.
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, SizeCandidateTest,
+    ::testing::Values(
+        CandidateCase{"NameTokenFirst", "clip_352x288.yuv", 2 * 691200ull * 202752,
+                      FrameSize{352, 288}},
+        CandidateCase{"NameTokenThatDoesNotFit", "clip_352x288.yuv", 3 * 691200ull,
+                      FrameSize{720, 480}},
+        CandidateCase{"FirstOfSeveralThatFit", "clip.yuv", 699840ull * 829440, FrameSize{720, 486}},
+        CandidateCase{"LaterInTheList", "clip.yuv", 5 * 1843200ull, FrameSize{1280, 720}},
+        CandidateCase{"LastInTheList", "clip.yuv", 50688, FrameSize{176, 144}},
+        CandidateCase{"NoneFits", "clip.yuv", 699841, std::nullopt},
+        CandidateCase{"EmptyFile", "clip_720x486.yuv", 0, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ListCase {
+    const char* name;
+    const char* text;
+    bool valid;
+    bool several = false;
+    std::uint64_t frames = 0;                // frames in the file
+    std::vector<FrameRange> within = {};     // selected among them
+    std::optional<std::uint64_t> past = {};  // first listed number past them
+};
+
+class FrameListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(FrameListTest, ParsesAndSelects) {
+    const ListCase& c = GetParam();
+    const std::optional<FrameList> list = parseFrameList(c.text);
+    ASSERT_EQ(list.has_value(), c.valid);
+    if (!list)
+        return;
+    EXPECT_EQ(list->several(), c.several);
+    EXPECT_EQ(list->within(c.frames), c.within);
+    EXPECT_EQ(list->firstPast(c.frames), c.past);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FrameListTest,
+    ::testing::Values(
+        ListCase{"All", "all", true, true, 17, {{1, 17}}, std::nullopt},
+        ListCase{"OneNumber", "3", true, false, 17, {{3, 3}}, std::nullopt},
+        ListCase{
+            "NumbersAndRanges", "1,3,5-9", true, true, 17, {{1, 1}, {3, 3}, {5, 9}}, std::nullopt},
+        ListCase{"SortedAndMerged", "9-12,2,3,10", true, true, 17, {{2, 3}, {9, 12}}, std::nullopt},
+        ListCase{"OneFrameRange", "4-4", true, false, 17, {{4, 4}}, std::nullopt},
+        ListCase{"RangePastTheEnd", "2,15-20", true, true, 17, {{2, 2}, {15, 17}}, 18},
+        ListCase{"NumberPastTheEnd", "1,30", true, true, 17, {{1, 1}}, 30},
+        ListCase{"LargestNumber", "18446744073709551615", true, false, 1, {}, kMax},
+        ListCase{"Zero", "0", false}, ListCase{"Empty", "", false},
+        ListCase{"EmptyItem", "1,,2", false}, ListCase{"TrailingComma", "1,", false},
+        ListCase{"BackwardRange", "5-3", false}, ListCase{"OpenRange", "5-", false},
+        ListCase{"Space", "1, 2", false}, ListCase{"Sign", "+1", false},
+        ListCase{"CapitalAll", "ALL", false},
+        ListCase{"BeyondSixtyFourBits", "18446744073709551616", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PixelOrderNames, RoundTripAndRefuseOthers) {
+    const std::pair<PixelOrder, const char*> names[] = {{PixelOrder::Uyvy, "UYVY"},
+                                                        {PixelOrder::Yuy2, "YUY2"},
+                                                        {PixelOrder::Yvyu, "YVYU"},
+                                                        {PixelOrder::Vyuy, "VYUY"}};
+    for (const auto& [order, name] : names) {
+        EXPECT_EQ(pixelOrderName(order), name);
+        EXPECT_EQ(pixelOrderFromName(name), order) << name;
+    }
+    for (const char* other : {"", "uyvy", "YUYV", "UYVY ", "NV12"})
+        EXPECT_EQ(pixelOrderFromName(other), std::nullopt) << other;
+}
+
+TEST(PixelOrderNames, AcceptTheOptionSpellings) {
+    const std::pair<const char*, PixelOrder> spellings[] = {
+        {"uyvy", PixelOrder::Uyvy},    {"yuy2", PixelOrder::Yuy2},    {"yvyu", PixelOrder::Yvyu},
+        {"vyuy", PixelOrder::Vyuy},    {"uyvy422", PixelOrder::Uyvy}, {"yuyv422", PixelOrder::Yuy2},
+        {"yvyu422", PixelOrder::Yvyu},
+    };
+    for (const auto& [text, order] : spellings)
+        EXPECT_EQ(pixelOrderFromOption(text), order) << text;
+    for (const char* other : {"", "UYVY", "yuyv", "vyuy422", "nv12"})
+        EXPECT_EQ(pixelOrderFromOption(other), std::nullopt) << other;
+}
+
+}  // namespace
+}  // namespace tintora
