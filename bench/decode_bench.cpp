@@ -159,6 +159,43 @@ void decodeFromFile(benchmark::State& state) {
     setCounts(state, f);
 }
 
+// Stepping through the last frames of a file over 2 GB long (sparse before them), each frame read
+// from its offset: should cost per frame what decodeFromFile costs for a one-frame file.
+void decodeLaterFrames(benchmark::State& state) {
+    const Frame f = frameOf(state);
+    const std::size_t frameBytes = frameInputBytes(f.width, f.height);
+    constexpr std::uint64_t kStepped = 4;
+    const std::uint64_t frames = (std::uint64_t{2} << 30) / frameBytes + kStepped;
+    const std::string path = "/tmp/tintora-bench-long-" + std::to_string(getpid()) + ".yuv";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(frames * frameBytes)) == 0;
+    for (std::uint64_t k = frames - kStepped + 1; written && k <= frames; ++k) {
+        const std::vector<std::uint8_t> bytes = bench::randomBytes(frameBytes, static_cast<int>(k));
+        written =
+            ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>((k - 1) * frameBytes)) ==
+            static_cast<ssize_t>(bytes.size());
+    }
+    if (!written) {
+        if (fd >= 0)
+            ::close(fd);
+        std::remove(path.c_str());
+        state.SkipWithError("cannot write the long frame file");
+        return;
+    }
+    std::vector<std::uint8_t> input(frameBytes);
+    std::vector<std::uint8_t> output(frameBufferBytes(f.width, f.height));
+    std::uint64_t step = 0;
+    for (auto _ : state) {
+        const std::uint64_t frame = frames - kStepped + 1 + step++ % kStepped;
+        DecodeFrame(fd, output.data(), f.width, f.height, input.data(), frame, PixelOrder::Uyvy);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    ::close(fd);
+    std::remove(path.c_str());
+    setCounts(state, f);
+}
+
 void frameSizes(benchmark::internal::Benchmark* b) {
     b->Args({720, 486})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
 }
@@ -169,6 +206,7 @@ BENCHMARK(copyTraffic)->Apply(frameSizes);
 BENCHMARK(convertLongDouble)->Apply(frameSizes);
 BENCHMARK(convertSwscale)->Apply(frameSizes);
 BENCHMARK(decodeFromFile)->Apply(frameSizes);
+BENCHMARK(decodeLaterFrames)->Apply(frameSizes);
 
 }  // namespace
 

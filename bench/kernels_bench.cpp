@@ -1,5 +1,5 @@
-// Speed of each conversion kernel this CPU runs, beside a memcpy of the same traffic and
-// libswscale.
+// Speed of each conversion kernel this CPU runs, in each byte order, beside a memcpy of the same
+// traffic and libswscale.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -34,6 +34,19 @@ void runKernel(benchmark::State& state, tintora::ConvertKernel kernel, Size size
     Buffers b(size);
     for (auto _ : state) {
         kernel(b.input.data(), b.output.data(), b.pixels);
+        benchmark::DoNotOptimize(b.output.data());
+        benchmark::ClobberMemory();
+    }
+    countTraffic(state, b);
+}
+
+// A kernel's ordered entry for YUY2, YVYU or VYUY; each should stay within 1.25 x of the time the
+// same kernel takes for UYVY.
+void runOrderedKernel(benchmark::State& state, tintora::OrderedConvertKernel kernel,
+                      tintora::PixelOrder order, Size size) {
+    Buffers b(size);
+    for (auto _ : state) {
+        kernel(b.input.data(), b.output.data(), b.pixels, order);
         benchmark::DoNotOptimize(b.output.data());
         benchmark::ClobberMemory();
     }
@@ -81,6 +94,15 @@ void runSwscale(benchmark::State& state, Size size) {
                 benchmark::RegisterBenchmark(("kernels/" + std::string(k.name) + suffix).c_str(),
                                              runKernel, k.run, size)
                     ->Unit(benchmark::kMillisecond);
+                for (tintora::PixelOrder order : tintora::kPixelOrders) {
+                    if (order == tintora::PixelOrder::Uyvy)
+                        continue;
+                    const std::string name = "kernels/" + std::string(k.name) + "_" +
+                                             std::string(tintora::pixelOrderName(order)) + suffix;
+                    benchmark::RegisterBenchmark(name.c_str(), runOrderedKernel, k.runOrdered,
+                                                 order, size)
+                        ->Unit(benchmark::kMillisecond);
+                }
             }
         }
         benchmark::RegisterBenchmark(("kernels/memcpy_proxy" + suffix).c_str(), runMemcpyProxy,
