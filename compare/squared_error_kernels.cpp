@@ -1,0 +1,45 @@
+// The scalar squared-error kernel, the list of kernels and the choice of one for this CPU.
+#include "compare/squared_error_kernels.h"
+
+#include "compare/squared_error_kernels_x86.h"
+#include "frame/convert_kernels_x86.h"
+
+namespace tintora {
+
+void addSquaredErrorsScalar(const std::uint8_t* a, const std::uint8_t* b, std::size_t groups,
+                            PositionSums& sums) {
+    for (std::size_t g = 0; g < groups; ++g) {
+        for (std::size_t p = 0; p < 4; ++p) {
+            const int d = int{a[4 * g + p]} - int{b[4 * g + p]};
+            sums[p] += static_cast<std::uint64_t>(d * d);
+        }
+    }
+}
+
+std::span<const SquaredErrorKernelInfo> squaredErrorKernels() {
+    // Probed once: the CPU cannot change while the program runs. SSE2 is part of x86-64.
+    static const SquaredErrorKernelInfo kernels[] = {
+        {"scalar", &addSquaredErrorsScalar, true},
+#if defined(__x86_64__)
+        {"sse2", &x86::addSquaredErrorsSse2, true},
+        {"avx2", &x86::addSquaredErrorsAvx2, x86::avx2Supported()},
+#endif
+    };
+    return kernels;
+}
+
+SquaredErrorKernel bestSquaredErrorKernel() {
+    // The list runs from the slowest kernel to the fastest.
+    static const SquaredErrorKernel best = [] {
+        SquaredErrorKernel chosen = nullptr;
+        for (const SquaredErrorKernelInfo& k : squaredErrorKernels()) {
+            if (k.supported) {
+                chosen = k.run;
+            }
+        }
+        return chosen;
+    }();
+    return best;
+}
+
+}  // namespace tintora
