@@ -1,13 +1,22 @@
-// tintora-convert: parsing its command line and converting raw UYVY frames to BMP or PNG files.
+// tintora-convert: parsing its command line and converting raw packed 4:2:2 frames to BMP or PNG
+// files.
 #include "convert/convert.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <thread>
+#include <utility>
 
 #include "convert/frame_to_bmp.h"
 #include "convert/output_clashes.h"
@@ -17,6 +26,7 @@
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
 #include "frame/frame_state.h"
+#include "picture/file_writing.h"
 
 #ifndef TINTORA_VERSION
 #define TINTORA_VERSION "unknown"
@@ -28,16 +38,27 @@ namespace {
 
 constexpr const char* kProgram = "tintora-convert";
 constexpr const char* kUsage =
-    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-o PATH] [-q] FILE...";
+    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-p ORDER] [--frames LIST] [-j N] "
+    "[-o PATH] [-q] FILE...";
+
+// The most threads -j may ask for.
+constexpr unsigned kMaxJobs = 1024;
 
 constexpr const char* kHelp =
-    "Converts raw YUV 4:2:2 (UYVY) frames to 24-bit BMP or PNG pictures.\n"
+    "Converts raw YUV 4:2:2 frames to 24-bit BMP or PNG pictures.\n"
     "\n"
-    "  -s, --size WIDTHxHEIGHT  frame size in decimal (default 720x486)\n"
+    "  -s, --size WIDTHxHEIGHT  frame size in decimal; may be left out for a FILE whose name\n"
+    "                           holds it, as in clip_1920x1080_50.yuv\n"
     "  -f, --format bmp|png     output format (default bmp)\n"
-    "  -o, --output PATH        with one FILE, the output file; with several, an existing\n"
-    "                           folder to write into (default: beside each FILE, with its\n"
-    "                           extension replaced by .bmp or .png)\n"
+    "  -p, --order ORDER        byte order of each pixel pair: uyvy (default), yuy2, yvyu or\n"
+    "                           vyuy; also uyvy422, yuyv422 and yvyu422\n"
+    "      --frames LIST        the frames to convert: all, or numbers and ranges from 1 such\n"
+    "                           as 1,3,5-9 (default: frame 1); several frames are written as\n"
+    "                           NAME_0001.bmp, NAME_0002.bmp, ...\n"
+    "  -j, --jobs N             convert N files or frames at once (default: one per core)\n"
+    "  -o, --output PATH        with one FILE and frame, the output file; otherwise an\n"
+    "                           existing folder to write into (default: beside each FILE,\n"
+    "                           with its extension replaced by .bmp or .png)\n"
     "  -q, --quiet              no warnings and no progress display\n"
     "      --help               show this help and exit\n"
     "      --version            show the version and exit\n"
@@ -109,118 +130,292 @@ class Reporter {
     bool progressShown_ = false;
 };
 
-class Converter {
-  public:
-    Converter(const ConvertOptions& options, Reporter& reporter, bool outputIsFolder)
-        : options_(options), reporter_(reporter), outputIsFolder_(outputIsFolder) {}
+// One output to write: a frame of an input, or, with no output, a file refused while planning.
+// Each step keeps its messages until they are shown in input order.
+struct Step {
+    std::string input;
+    std::vector<std::string> messages;  // found while planning, shown first
+    bool failed = false;
+    // The output to write, if any.
+    bool write = false;
+    FrameSize size{};
+    std::uint64_t frame = 1;
+    std::string output;
+};
 
-    // Converts one file; reports and returns false when it cannot.
-    bool convert(const std::string& input) {
-        const int fd = openForReading(input);
+// What one thread keeps between steps: the band buffers for BMP and the frame for PNG, made for
+// the first frame of a size and kept while the size holds, so memory stays that of one frame.
+class FrameWriter {
+  public:
+    explicit FrameWriter(const ConvertOptions& options) : options_(options) {}
+
+    // Writes a step's output; gives the messages of what failed.
+    std::vector<std::string> run(const Step& step) {
+        const int fd = openForReading(step.input);
         if (fd < 0) {
-            reporter_.message(input + ": " + std::strerror(errno));
-            return false;
+            return {step.input + ": " + std::strerror(errno)};
         }
         const FileDescriptor file(fd);
-        struct stat inputInfo {};
-        if (!check(input, fd, inputInfo)) {
-            return false;
-        }
-        const std::string output = outputName(input);
-        struct stat outputInfo {};
-        if (::stat(output.c_str(), &outputInfo) == 0 && outputInfo.st_dev == inputInfo.st_dev &&
-            outputInfo.st_ino == inputInfo.st_ino) {
-            reporter_.message(input + ": the output " + output + " would replace the input");
-            return false;
-        }
-        return write(fd, output);
-    }
-
-    std::string outputName(const std::string& input) const {
-        if (!options_.output) {
-            return defaultOutputName(input, options_.format);
-        }
-        if (!outputIsFolder_) {
-            return *options_.output;
-        }
-        const auto slash = input.rfind('/');
-        const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
-        std::string folder = *options_.output;
-        if (folder.back() != '/') {
-            folder += '/';
-        }
-        return defaultOutputName(folder + name, options_.format);
-    }
-
-  private:
-    // Like the viewer, takes only a regular file as a frame; warns when its size is not a frame's.
-    bool check(const std::string& input, int fd, struct stat& info) {
-        if (::fstat(fd, &info) != 0) {
-            reporter_.message(input + ": " + std::strerror(errno));
-            return false;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            reporter_.message(input + ": " + std::strerror(EISDIR));
-            return false;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            reporter_.message(input + ": not a regular file");
-            return false;
-        }
-        const auto frameBytes = frameInputBytes(options_.width, options_.height);
-        const auto fileBytes = static_cast<std::uintmax_t>(info.st_size);
-        if (fileBytes != frameBytes && !options_.quiet) {
-            reporter_.message("warning: " + input + " holds " + std::to_string(fileBytes) +
-                              " bytes, a " + std::to_string(options_.width) + "x" +
-                              std::to_string(options_.height) + " frame takes " +
-                              std::to_string(frameBytes) +
-                              (fileBytes < frameBytes ? "; missing bytes read as 255"
-                                                      : "; the bytes after the frame are ignored"));
-        }
-        return true;
-    }
-
-    bool write(int input, const std::string& output) {
-        AtomicOutput file(output);
-        std::string failure = file.open();
+        AtomicOutput output(step.output);
+        std::string failure = output.open();
         if (!failure.empty()) {
-            reporter_.message("cannot create " + output + ": " + failure);
-            return false;
+            return {"cannot create " + step.output + ": " + failure};
+        }
+        const auto [width, height] = step.size;
+        if (!(size_ == step.size)) {
+            toBmp_.reset();
+            frame_.reset();
+            scratch_.reset();
+            size_ = step.size;
         }
         if (options_.format == OutputFormat::Bmp) {
             // The viewer's save bytes, streamed a band at a time without whole-frame buffers.
             if (!toBmp_) {
-                toBmp_ = std::make_unique<FrameToBmp>(options_.width, options_.height);
+                toBmp_ = std::make_unique<FrameToBmp>(width, height);
             }
-            if (const int error = toBmp_->write(input, file.fd()); error != 0) {
+            if (const int error = toBmp_->write(fd, output.fd(), step.frame, options_.order);
+                error != 0) {
                 failure = std::strerror(error);
             }
         } else {
-            // The frame as the viewer decodes it; the buffers are made for the first PNG.
+            // The frame as the viewer decodes it.
             if (!frame_) {
-                frame_.reset(new std::uint8_t[frameBufferBytes(options_.width, options_.height)]);
-                scratch_.reset(new std::uint8_t[frameInputBytes(options_.width, options_.height)]);
+                frame_.reset(new std::uint8_t[frameBufferBytes(width, height)]);
+                scratch_.reset(new std::uint8_t[frameInputBytes(width, height)]);
             }
-            DecodeFrame(input, frame_.get(), options_.width, options_.height, scratch_.get());
-            failure = writePng(frame_.get(), options_.width, options_.height, file.fd());
+            DecodeFrame(fd, frame_.get(), width, height, scratch_.get(), step.frame,
+                        options_.order);
+            failure = writePng(frame_.get(), width, height, output.fd());
         }
         if (failure.empty()) {
-            failure = file.commit();
+            failure = output.commit();
         }
         if (!failure.empty()) {
-            reporter_.message("cannot write " + output + ": " + failure);
-            return false;
+            return {"cannot write " + step.output + ": " + failure};
         }
-        return true;
+        return {};
     }
 
+  private:
     const ConvertOptions& options_;
-    Reporter& reporter_;
-    bool outputIsFolder_;
+    FrameSize size_{};
     std::unique_ptr<FrameToBmp> toBmp_;
     std::unique_ptr<std::uint8_t[]> frame_;
     std::unique_ptr<std::uint8_t[]> scratch_;
 };
+
+// Turns the inputs into steps: each file is opened and checked once, its frames chosen and its
+// outputs named, before anything is written.
+class Planner {
+  public:
+    Planner(const ConvertOptions& options, bool outputIsFolder)
+        : options_(options), outputIsFolder_(outputIsFolder) {}
+
+    std::string outputName(const std::string& input, std::optional<std::uint64_t> frame) const {
+        std::string path = input;
+        if (options_.output && !outputIsFolder_) {
+            return *options_.output;
+        }
+        if (options_.output) {
+            const auto slash = input.rfind('/');
+            const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+            std::string folder = *options_.output;
+            if (folder.back() != '/') {
+                folder += '/';
+            }
+            path = folder + name;
+        }
+        return frame ? frameOutputName(path, options_.format, *frame)
+                     : defaultOutputName(path, options_.format);
+    }
+
+    // Adds the steps of one input.
+    void plan(const std::string& input, std::vector<Step>& steps) const {
+        Step first;
+        first.input = input;
+        const auto refuse = [&](std::string message) {
+            first.messages.push_back(std::move(message));
+            first.failed = true;
+            steps.push_back(std::move(first));
+        };
+        const int fd = openForReading(input);
+        if (fd < 0) {
+            return refuse(input + ": " + std::strerror(errno));
+        }
+        const FileDescriptor file(fd);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            return refuse(input + ": " + std::strerror(errno));
+        }
+        // Like the viewer, takes only a regular file as a frame.
+        if (S_ISDIR(info.st_mode)) {
+            return refuse(input + ": " + std::strerror(EISDIR));
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return refuse(input + ": not a regular file");
+        }
+        // The command line was refused before planning when neither gives a size.
+        const FrameSize size = options_.size ? *options_.size : *sizeFromFileName(input);
+        const std::uint64_t frameBytes = frameInputBytes(size.width, size.height);
+        const auto fileBytes = static_cast<std::uint64_t>(info.st_size);
+        const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::uint64_t frames = frameCount(fileBytes, frameBytes);
+        if (!options_.frames) {
+            if (fileBytes != frameBytes && !options_.quiet) {
+                first.messages.push_back(
+                    "warning: " + input + " holds " + std::to_string(fileBytes) + " bytes, a " +
+                    sizeText + " frame takes " + std::to_string(frameBytes) +
+                    (fileBytes < frameBytes ? "; missing bytes read as 255"
+                                            : "; the bytes after the frame are ignored"));
+            }
+        } else {
+            if (const auto past = options_.frames->firstPast(frames)) {
+                return refuse(input + ": frame " + std::to_string(*past) + " is past its last (" +
+                              std::to_string(frames) + " frames of " + sizeText + ")");
+            }
+            if ((fileBytes == 0 || fileBytes % frameBytes != 0) && !options_.quiet) {
+                first.messages.push_back(
+                    "warning: " + input + " holds " + std::to_string(fileBytes) +
+                    " bytes, not a whole number " + "of " + sizeText + " frames of " +
+                    std::to_string(frameBytes) + " bytes; missing bytes read as 255");
+            }
+        }
+        const bool numbered = options_.frames && options_.frames->several();
+        std::vector<FrameRange> ranges = {{1, 1}};
+        if (options_.frames) {
+            ranges = options_.frames->within(frames);
+        }
+        bool any = false;
+        for (const FrameRange& range : ranges) {
+            for (std::uint64_t frame = range.first;; ++frame) {
+                Step step;
+                if (!any) {
+                    step = std::move(first);
+                    any = true;
+                }
+                step.input = input;
+                step.write = true;
+                step.size = size;
+                step.frame = frame;
+                step.output = outputName(input, numbered ? std::optional(frame) : std::nullopt);
+                struct stat outputInfo {};
+                if (::stat(step.output.c_str(), &outputInfo) == 0 &&
+                    outputInfo.st_dev == info.st_dev && outputInfo.st_ino == info.st_ino) {
+                    step.messages.push_back(input + ": the output " + step.output +
+                                            " would replace the input");
+                    step.failed = true;
+                    step.write = false;
+                }
+                steps.push_back(std::move(step));
+                if (frame == range.last) {
+                    break;
+                }
+            }
+        }
+        if (!any) {
+            steps.push_back(std::move(first));
+        }
+    }
+
+  private:
+    const ConvertOptions& options_;
+    bool outputIsFolder_;
+};
+
+// Runs the steps' writes on `jobs` threads while the calling thread reports each step, in order,
+// as soon as it and every step before it are done.
+class StepRunner {
+  public:
+    StepRunner(const ConvertOptions& options, std::vector<Step>& steps, Reporter& reporter)
+        : options_(options), steps_(steps), reporter_(reporter), done_(steps.size(), false) {}
+
+    bool run(unsigned jobs) {
+        std::size_t writes = 0;
+        for (const Step& step : steps_) {
+            writes += step.write ? 1 : 0;
+        }
+        const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(jobs, writes));
+        if (threads <= 1) {
+            // One at a time in this thread: each step is written, then reported.
+            FrameWriter writer(options_);
+            for (std::size_t i = 0; i < steps_.size(); ++i) {
+                finish(i, writer);
+                report(i);
+            }
+            return allConverted_;
+        }
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([this] { work(); });
+        }
+        for (std::size_t i = 0; i < steps_.size(); ++i) {
+            {
+                std::unique_lock lock(mutex_);
+                doneChanged_.wait(lock, [&] { return !steps_[i].write || done_[i]; });
+            }
+            report(i);
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        return allConverted_;
+    }
+
+  private:
+    void work() {
+        FrameWriter writer(options_);
+        for (;;) {
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= steps_.size()) {
+                return;
+            }
+            if (!steps_[i].write) {
+                continue;
+            }
+            finish(i, writer);
+            {
+                const std::lock_guard lock(mutex_);
+                done_[i] = true;
+            }
+            doneChanged_.notify_one();
+        }
+    }
+
+    void finish(std::size_t i, FrameWriter& writer) {
+        Step& step = steps_[i];
+        if (!step.write) {
+            return;
+        }
+        for (std::string& message : writer.run(step)) {
+            step.messages.push_back(std::move(message));
+            step.failed = true;
+        }
+    }
+
+    void report(std::size_t i) {
+        Step& step = steps_[i];
+        for (const std::string& message : step.messages) {
+            reporter_.message(message);
+        }
+        allConverted_ = allConverted_ && !step.failed;
+        reporter_.progress(i + 1, steps_.size(), step.input);
+        // A reported step's texts are no longer needed.
+        std::vector<std::string>().swap(step.messages);
+    }
+
+    const ConvertOptions& options_;
+    std::vector<Step>& steps_;
+    Reporter& reporter_;
+    std::mutex mutex_;
+    std::condition_variable doneChanged_;
+    std::vector<bool> done_;
+    std::atomic<std::size_t> next_{0};
+    bool allConverted_ = true;
+};
+
+unsigned defaultJobs() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 }  // namespace
 
@@ -235,6 +430,14 @@ std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::st
         return std::nullopt;
     }
     return std::make_pair(decimalValue(width), decimalValue(height));
+}
+
+std::string frameOutputName(const std::string& input, OutputFormat format, std::uint64_t frame) {
+    const std::string name = defaultOutputName(input, format);
+    const auto dot = name.rfind('.');
+    char number[24];
+    std::snprintf(number, sizeof number, "_%04llu", static_cast<unsigned long long>(frame));
+    return name.substr(0, dot) + number + name.substr(dot);
 }
 
 std::string defaultOutputName(const std::string& input, OutputFormat format) {
@@ -277,7 +480,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         for (;;) {
             const bool takesValue = name == "-s" || name == "--size" || name == "-f" ||
-                                    name == "--format" || name == "-o" || name == "--output";
+                                    name == "--format" || name == "-o" || name == "--output" ||
+                                    name == "-p" || name == "--order" || name == "--frames" ||
+                                    name == "-j" || name == "--jobs";
             if (takesValue) {
                 if (shortRest != 0 && shortRest < arg.size()) {
                     value = arg.substr(shortRest);
@@ -309,8 +514,28 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
                     } catch (const Error& e) {
                         return usageError(e.text());
                     }
-                    options.width = width;
-                    options.height = height;
+                    options.size = FrameSize{width, height};
+                } else if (name == "-p" || name == "--order") {
+                    const auto order = pixelOrderFromOption(*value);
+                    if (!order) {
+                        return usageError("unknown pixel order '" + *value +
+                                          "' (uyvy, yuy2, yvyu, vyuy, uyvy422, yuyv422 or "
+                                          "yvyu422)");
+                    }
+                    options.order = *order;
+                } else if (name == "--frames") {
+                    options.frames = parseFrameList(*value);
+                    if (!options.frames) {
+                        return usageError("invalid frame list '" + *value +
+                                          "' (all, or numbers and ranges from 1 such as 1,3,5-9)");
+                    }
+                } else if (name == "-j" || name == "--jobs") {
+                    const std::int64_t jobs = isDecimal(*value) ? decimalValue(*value) : 0;
+                    if (jobs < 1 || jobs > kMaxJobs) {
+                        return usageError("invalid number of jobs '" + *value + "' (1 to " +
+                                          std::to_string(kMaxJobs) + ")");
+                    }
+                    options.jobs = static_cast<unsigned>(jobs);
                 } else if (name == "-f" || name == "--format") {
                     if (*value == "bmp") {
                         options.format = OutputFormat::Bmp;
@@ -350,6 +575,18 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (options.files.empty()) {
         return usageError("no FILE given");
     }
+    if (!options.size) {
+        for (const std::string& file : options.files) {
+            if (!sizeFromFileName(file)) {
+                return usageError("no frame size for " + file +
+                                  ": give -s WIDTHxHEIGHT, or name the file with its size as in "
+                                  "clip_720x486.yuv");
+            }
+        }
+    }
+    if (options.jobs == 0) {
+        options.jobs = defaultJobs();
+    }
     return parsed;
 }
 
@@ -370,36 +607,49 @@ int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         case ParsedCommandLine::Action::Convert:
             break;
     }
-    const bool several = options.files.size() > 1;
-    // With several files -o must be a folder; with one, an existing folder is written into too.
+    const bool severalFrames = options.frames && options.frames->several();
+    const bool several = options.files.size() > 1 || severalFrames;
+    // With several outputs -o must be a folder; with one, an existing folder is written into too.
     const bool outputIsFolder = options.output && isExistingFolder(*options.output);
     if (several && options.output && !outputIsFolder) {
-        err << kProgram << ": " << *options.output
-            << " is not an existing folder (needed with several FILEs)\n"
+        err << kProgram << ": " << *options.output << " is not an existing folder (needed with "
+            << (options.files.size() > 1 ? "several FILEs" : "several frames") << ")\n"
             << kUsage << '\n';
         return 2;
     }
 
-    Reporter reporter(err, several && errIsTerminal && !options.quiet);
-    Converter converter(options, reporter, outputIsFolder);
-    // Two inputs with one output name (a.yuv and a.dt, or one name from two folders into one
-    // folder) are found before anything is written: the first keeps the name, later ones fail.
-    std::vector<std::string> outputs;
+    const Planner planner(options, outputIsFolder);
+    std::vector<Step> steps;
     for (const std::string& file : options.files) {
-        outputs.push_back(converter.outputName(file));
+        planner.plan(file, steps);
+    }
+    // Two outputs with one name (a.yuv and a.dt, or one name from two folders into one folder)
+    // are found before anything is written: the first keeps the name, later ones fail.
+    std::vector<std::string> outputs;
+    std::vector<std::size_t> writing;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].write) {
+            outputs.push_back(steps[i].output);
+            writing.push_back(i);
+        }
     }
     const auto clashes = findOutputClashes(outputs);
-    bool allConverted = true;
-    for (std::size_t i = 0; i < options.files.size(); ++i) {
-        if (clashes[i]) {
-            reporter.message(options.files[i] + ": not converted: its output " + outputs[i] +
-                             " is already that of " + options.files[*clashes[i]]);
-            allConverted = false;
-        } else {
-            allConverted = converter.convert(options.files[i]) && allConverted;
+    for (std::size_t k = 0; k < writing.size(); ++k) {
+        if (clashes[k]) {
+            Step& step = steps[writing[k]];
+            step.messages.push_back(step.input + ": not converted: its output " + step.output +
+                                    " is already that of " + steps[writing[*clashes[k]]].input);
+            step.failed = true;
+            step.write = false;
         }
-        reporter.progress(i + 1, options.files.size(), options.files[i]);
     }
+
+    // Writes from several threads must not restore the file-size signal under one another: it
+    // stays ignored for the whole run.
+    const FileSizeSignalIgnored keepRunningPastSizeLimit;
+    Reporter reporter(err, steps.size() > 1 && errIsTerminal && !options.quiet);
+    StepRunner runner(options, steps, reporter);
+    const bool allConverted = runner.run(options.jobs);
     reporter.clearProgress();
     return allConverted ? 0 : 1;
 }

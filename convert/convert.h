@@ -1,4 +1,5 @@
-// tintora-convert: parsing its command line and converting raw UYVY frames to BMP or PNG files.
+// tintora-convert: parsing its command line and converting raw packed 4:2:2 frames to BMP or PNG
+// files.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame_sequence.h"
+#include "frame/pixel_order.h"
+
 namespace tintora {
 
 enum class OutputFormat { Bmp, Png };
 
 struct ConvertOptions {
-    std::int32_t width = 720;
-    std::int32_t height = 486;
+    std::optional<FrameSize> size;  // -s; without it, each file's name must carry its size
     OutputFormat format = OutputFormat::Bmp;
+    PixelOrder order = PixelOrder::Uyvy;
+    std::optional<FrameList> frames;    // --frames; without it, frame 1 only
     std::optional<std::string> output;  // -o: the output file, or a folder to write into
     bool quiet = false;
+    unsigned jobs = 0;  // -j; 0 means one for each core
     std::vector<std::string> files;
 };
 
@@ -40,9 +46,15 @@ std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::st
 // name starts with it) replaced by ".bmp" or ".png", in the same folder.
 std::string defaultOutputName(const std::string& input, OutputFormat format);
 
+// The output name of frame `frame` when several frames are written: the default name with
+// "_NNNN" (the frame number, at least four digits) before the extension.
+std::string frameOutputName(const std::string& input, OutputFormat format, std::uint64_t frame);
+
 // Runs the whole command: returns the exit status (0 every file converted, 1 some file failed,
 // 2 usage error). Help and version go to out; warnings, errors and progress to err. Progress
-// ("\r[done/total] name") is shown only when err is a terminal and there is more than one file.
+// ("\r[done/total] name") is shown only when err is a terminal and there is more than one
+// output. Outputs are written by several threads at once as -j asks; the messages, the outputs and
+// the status are the same for any number, in the order of the inputs.
 int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool errIsTerminal);
 

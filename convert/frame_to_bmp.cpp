@@ -1,13 +1,15 @@
-// Converting a UYVY frame file straight into BMP file bytes, a band of rows at a time.
+// Converting a frame of a packed 4:2:2 file straight into BMP file bytes, a band of rows at a time.
 #include "convert/frame_to_bmp.h"
 
 #include <sys/uio.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
+#include "frame/frame_sequence.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
 #include "picture/file_writing.h"
@@ -39,13 +41,21 @@ FrameToBmp::FrameToBmp(std::int32_t width, std::int32_t height, std::size_t band
     }
 }
 
-void FrameToBmp::readBand(int input, std::size_t firstPixel, std::size_t pixels) {
+void FrameToBmp::readBand(int input, std::uint64_t frameStart, std::size_t firstPixel,
+                          std::size_t pixels) {
     // firstPixel is even, so the band starts on a group.
     const std::size_t wanted = (pixels + 1) / 2 * 4;
-    readPaddedAt(input, uyvy_.get(), wanted, static_cast<off_t>(firstPixel * 2));
+    const std::uint64_t offset = frameStart + firstPixel * 2;
+    // A band beyond what the system can address lies past the end of any file.
+    if (offset < frameStart ||
+        offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - wanted) {
+        std::memset(uyvy_.get(), 0xFF, wanted);
+        return;
+    }
+    readPaddedAt(input, uyvy_.get(), wanted, static_cast<off_t>(offset));
 }
 
-int FrameToBmp::write(int input, int output) {
+int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrder order) {
     const auto header = bmpHeader(width_, height_);
     FileSizeSignalIgnored keepRunningPastSizeLimit;
     if (width_ == 0 || height_ == 0) {
@@ -53,13 +63,14 @@ int FrameToBmp::write(int input, int output) {
     }
     const auto width = static_cast<std::size_t>(width_);
     const SwapKernel swapRow = bestSwapKernel();
+    const std::uint64_t frameStart = frameOffset(frameNumber, frameInputBytes(width_, height_));
     bool headerWritten = false;
     // Bands start every bandRows_ rows from the top; the file holds the bottom row first.
     for (std::int32_t top = (height_ - 1) / bandRows_ * bandRows_; top >= 0; top -= bandRows_) {
         const std::int32_t rows = std::min(bandRows_, height_ - top);
         const std::size_t pixels = width * static_cast<std::size_t>(rows);
-        readBand(input, width * static_cast<std::size_t>(top), pixels);
-        convertPixels(uyvy_.get(), rgb_.get(), pixels);
+        readBand(input, frameStart, width * static_cast<std::size_t>(top), pixels);
+        convertPixels(uyvy_.get(), rgb_.get(), pixels, order);
         for (std::int32_t row = 0; row < rows; ++row) {
             swapRow(rgb_.get() + width * 3 * static_cast<std::size_t>(rows - 1 - row),
                     bgr_.get() + stride_ * static_cast<std::size_t>(row), width);

@@ -1,9 +1,11 @@
-// Converting a UYVY frame file straight into BMP file bytes, a band of rows at a time.
+// Converting a frame of a packed 4:2:2 file straight into BMP file bytes, a band of rows at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "frame/pixel_order.h"
 
 namespace tintora {
 
@@ -16,16 +18,17 @@ class FrameToBmp {
     // bandBytes: about how many bytes of B, G, R rows one band holds (at least two rows).
     FrameToBmp(std::int32_t width, std::int32_t height, std::size_t bandBytes = kBandBytes);
 
-    // Reads the frame from the start of the regular file `input` (bytes it lacks read as 255,
-    // bytes past the frame are ignored) and writes the BMP file to `output` at its position.
-    // Returns 0, or the errno value of the write that failed. SIGXFSZ is ignored meanwhile, so a
-    // file-size limit gives EFBIG.
-    int write(int input, int output);
+    // Reads frame frameNumber (from 1) of the regular file `input`, its groups in the given order
+    // (bytes the file lacks read as 255, bytes past the frame are ignored) and writes the BMP file
+    // to `output` at its position. Returns 0, or the errno value of the write that failed.
+    // SIGXFSZ is ignored meanwhile, so a file-size limit gives EFBIG.
+    int write(int input, int output, std::uint64_t frameNumber = 1,
+              PixelOrder order = PixelOrder::Uyvy);
 
     static constexpr std::size_t kBandBytes = 64 * 1024;
 
   private:
-    void readBand(int input, std::size_t firstPixel, std::size_t pixels);
+    void readBand(int input, std::uint64_t frameStart, std::size_t firstPixel, std::size_t pixels);
 
     std::int32_t width_;
     std::int32_t height_;

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,21 +15,43 @@ namespace tintora {
 
 namespace {
 
-// The temporary file being written, for the signal handler; set only while it is complete.
-char interruptedTempName[PATH_MAX];
-volatile std::sig_atomic_t haveInterruptedTempName = 0;
+// The temporary files being written, one slot for each output written at the same time, for the
+// signal handler. A slot is free, claimed while its name is copied, or ready; the handler removes
+// the ready ones. Lock-free atomics keep this safe from a signal handler.
+constexpr int kTempSlots = 64;
+enum : int { kSlotFree, kSlotClaimed, kSlotReady };
+char interruptedTempNames[kTempSlots][PATH_MAX];
+std::atomic<int> tempSlotStates[kTempSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void registerTempName(const std::string& name) {
-    haveInterruptedTempName = 0;
-    if (name.size() < sizeof interruptedTempName) {
-        std::memcpy(interruptedTempName, name.c_str(), name.size() + 1);
-        haveInterruptedTempName = 1;
+// Gives the slot now holding name, or -1 when none is free or the name is too long to hold.
+int registerTempName(const std::string& name) {
+    if (name.size() >= PATH_MAX) {
+        return -1;
+    }
+    for (int slot = 0; slot < kTempSlots; ++slot) {
+        int expected = kSlotFree;
+        if (tempSlotStates[slot].compare_exchange_strong(expected, kSlotClaimed)) {
+            std::memcpy(interruptedTempNames[slot], name.c_str(), name.size() + 1);
+            tempSlotStates[slot].store(kSlotReady);
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void unregisterTempName(int& slot) {
+    if (slot >= 0) {
+        tempSlotStates[slot].store(kSlotFree);
+        slot = -1;
     }
 }
 
 void removeTempAndDie(int signalNumber) {
-    if (haveInterruptedTempName) {
-        ::unlink(interruptedTempName);
+    for (int slot = 0; slot < kTempSlots; ++slot) {
+        if (tempSlotStates[slot].load() == kSlotReady) {
+            ::unlink(interruptedTempNames[slot]);
+        }
     }
     // The handler was reset on entry, so this ends the process as the signal would have.
     std::raise(signalNumber);
@@ -66,7 +89,7 @@ std::string AtomicOutput::open() {
         }
         if (fd_ >= 0) {
             tempName_ = std::move(temp);
-            registerTempName(tempName_);
+            slot_ = registerTempName(tempName_);
             return {};
         }
         if (errno != EEXIST && errno != EINTR) {
@@ -89,7 +112,7 @@ std::string AtomicOutput::commit() {
         discard();
         return std::strerror(failure);
     }
-    haveInterruptedTempName = 0;
+    unregisterTempName(slot_);
     tempName_.clear();
     return {};
 }
@@ -100,7 +123,7 @@ void AtomicOutput::discard() {
         fd_ = -1;
     }
     if (!tempName_.empty()) {
-        haveInterruptedTempName = 0;
+        unregisterTempName(slot_);
         ::unlink(tempName_.c_str());
         tempName_.clear();
     }

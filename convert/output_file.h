@@ -28,6 +28,7 @@ class AtomicOutput {
     std::string finalName_;
     std::string tempName_;
     int fd_ = -1;
+    int slot_ = -1;  // where the interrupt cleanup finds the temporary name
 };
 
 // Makes an interrupted run remove the temporary file it is writing before it ends.

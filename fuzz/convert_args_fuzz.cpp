@@ -83,10 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Action::Convert: {
             if (options.files.empty())
                 fail("nothing to convert");
-            if (options.width < 1 || options.height < 1 ||
-                std::int64_t{options.width} * options.height * 3 > INT32_MAX) {
+            if (options.size &&
+                (options.size->width < 1 || options.size->height < 1 ||
+                 std::int64_t{options.size->width} * options.size->height * 3 > INT32_MAX)) {
                 fail("a frame size that should have been refused");
             }
+            // Without -s, every file's name must give its size.
+            for (const std::string& file : options.files) {
+                if (!options.size && !tintora::sizeFromFileName(file))
+                    fail("a file without a frame size");
+            }
+            if (options.jobs < 1 || options.jobs > 1024)
+                fail("a number of jobs that should have been refused");
             // The files are arguments, in their order.
             std::size_t at = 0;
             for (const std::string& file : options.files) {

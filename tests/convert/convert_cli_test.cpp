@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,8 @@ class ConvertCli : public TempFolderTest<> {
         writeFile(dir_ / "grey.yuv", kGrey);
         writeFile(dir_ / "short.yuv", kShort);
         writeFile(dir_ / "long.yuv", {128, 128, 128, 128, 1, 2});
+        // Three grey 2 x 1 frames of Y 128, 64 and 200, its size in its name.
+        writeFile(dir_ / "seq_2x1.yuv", {128, 128, 128, 128, 128, 64, 128, 64, 128, 200, 128, 200});
         fs::create_directory(dir_ / "sub");
         fs::create_directory(dir_ / "out");
         ASSERT_EQ(::mkfifo((dir_ / "pipe.yuv").c_str(), 0600), 0);
@@ -139,7 +142,8 @@ TEST_P(ConvertCliCases, ExitStatusMessagesAndOutputs) {
 }
 
 const char* const kUsageLine =
-    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-o PATH] [-q] FILE...";
+    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-p ORDER] [--frames LIST] [-j N] "
+    "[-o PATH] [-q] FILE...";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
@@ -174,16 +178,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
             {"short.bmp", "long.bmp"}, {}},
     CliCase{"MissingFile", {"-s", "2x1", "missing.yuv"}, 1, "",
             {"tintora-convert: missing.yuv: No such file or directory\n"}, {}, {"missing.bmp"}},
-    CliCase{"Folder", {"sub"}, 1, "", {"tintora-convert: sub: Is a directory\n"}, {},
+    CliCase{"Folder", {"-s", "2x1", "sub"}, 1, "", {"tintora-convert: sub: Is a directory\n"}, {},
             {"sub.bmp"}},
-    CliCase{"Fifo", {"pipe.yuv"}, 1, "", {"tintora-convert: pipe.yuv: not a regular file\n"},
+    CliCase{"Fifo", {"-s", "2x1", "pipe.yuv"}, 1, "", {"tintora-convert: pipe.yuv: not a regular file\n"},
             {}, {"pipe.bmp"}},
     CliCase{"GoodAndBadMixed", {"-s", "2x1", "-o", "out", "grey.yuv", "missing.yuv", "sub",
                                 "short.yuv"}, 1, "",
             {"missing.yuv: No such file or directory", "sub: Is a directory"},
             {"out/grey.bmp", "out/short.bmp"}, {"out/missing.bmp", "out/sub.bmp"}},
     CliCase{"OutputWouldReplaceInput", {"-s", "2x1", "-o", "grey.yuv", "grey.yuv"}, 1, "",
-            {"would replace the input"}, {}, {}}),
+            {"would replace the input"}, {}, {}},
+    CliCase{"SizeFromTheName", {"seq_2x1.yuv"}, 0, "",
+            {"warning: seq_2x1.yuv holds 12 bytes, a 2x1 frame takes 4"}, {"seq_2x1.bmp"}, {}},
+    CliCase{"NoSizeNamesTheFile", {"seq_2x1.yuv", "grey.yuv"}, 2, "",
+            {"no frame size for grey.yuv", kUsageLine}, {}, {"seq_2x1.bmp", "grey.bmp"}},
+    CliCase{"Order", {"-p", "yuy2", "-s", "2x1", "grey.yuv"}, 0, "", {}, {"grey.bmp"}, {}},
+    CliCase{"UnknownOrder", {"-p", "nv12", "-s", "2x1", "grey.yuv"}, 2, "",
+            {"unknown pixel order 'nv12'", kUsageLine}, {}, {"grey.bmp"}},
+    CliCase{"AllFrames", {"--frames", "all", "seq_2x1.yuv"}, 0, "", {},
+            {"seq_2x1_0001.bmp", "seq_2x1_0002.bmp", "seq_2x1_0003.bmp"},
+            {"seq_2x1.bmp", "seq_2x1_0004.bmp"}},
+    CliCase{"ListedFrames", {"--frames", "1,3", "seq_2x1.yuv"}, 0, "", {},
+            {"seq_2x1_0001.bmp", "seq_2x1_0003.bmp"}, {"seq_2x1_0002.bmp"}},
+    CliCase{"OneListedFrameKeepsTheName", {"--frames", "2", "seq_2x1.yuv"}, 0, "", {},
+            {"seq_2x1.bmp"}, {"seq_2x1_0002.bmp"}},
+    CliCase{"FramesIntoAFolder", {"--frames", "2-3", "-o", "out", "seq_2x1.yuv"}, 0, "", {},
+            {"out/seq_2x1_0002.bmp", "out/seq_2x1_0003.bmp"}, {"out/seq_2x1_0001.bmp"}},
+    CliCase{"SeveralFramesIntoAFile", {"--frames", "all", "-o", "x.bmp", "seq_2x1.yuv"}, 2, "",
+            {"x.bmp is not an existing folder (needed with several frames)", kUsageLine}, {},
+            {"x.bmp", "seq_2x1_0001.bmp"}},
+    CliCase{"FramePastTheEnd", {"-s", "2x1", "--frames", "2-3", "long.yuv", "seq_2x1.yuv"}, 1,
+            "", {"tintora-convert: long.yuv: frame 3 is past its last (2 frames of 2x1)\n"},
+            {"seq_2x1_0002.bmp", "seq_2x1_0003.bmp"}, {"long_0002.bmp"}},
+    CliCase{"PartialLastFrameWarns", {"-s", "2x1", "--frames", "all", "long.yuv"}, 0, "",
+            {"warning: long.yuv holds 6 bytes, not a whole number of 2x1 frames of 4 bytes"},
+            {"long_0001.bmp", "long_0002.bmp"}, {}},
+    CliCase{"InvalidFrameList", {"--frames", "0", "seq_2x1.yuv"}, 2, "",
+            {"invalid frame list '0'", kUsageLine}, {}, {"seq_2x1.bmp"}},
+    CliCase{"NoJobs", {"-j", "0", "seq_2x1.yuv"}, 2, "", {"invalid number of jobs '0'"}, {},
+            {"seq_2x1.bmp"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -342,6 +375,80 @@ TEST_F(ConvertCli, OutputIsReplacedWholeOrNotAtAll) {
     ASSERT_EQ(run({"-s", "64x64", "-o", "out", "frame.yuv"}).status, 0);
     EXPECT_EQ(fs::file_size(dir_ / "out" / "frame.bmp"), 54u + 192u * 64u);
     EXPECT_EQ(folderEntries(dir_ / "out"), (std::vector<std::string>{"frame.bmp", "frame.png"}));
+}
+
+// The cut frame's bytes in each order give the same picture as in UYVY.
+TEST_F(ConvertCli, EachOrderTakesItsBytes) {
+    const std::pair<const char*, Bytes> orders[] = {{"uyvy", {128, 16, 255, 255}},
+                                                    {"yuy2", {16, 128, 255, 255}},
+                                                    {"yvyu", {16, 255, 255, 128}},
+                                                    {"vyuy", {255, 16, 128, 255}}};
+    for (const auto& [order, bytes] : orders) {
+        SCOPED_TRACE(order);
+        writeFile(dir_ / "cut.yuv", bytes);
+        ASSERT_EQ(run({"-p", order, "-s", "2x1", "cut.yuv"}).status, 0);
+        const Bytes picture = readFile(dir_ / "cut.bmp");
+        ASSERT_EQ(picture.size(), 62u);
+        EXPECT_EQ(Bytes(picture.begin() + 54, picture.end()),
+                  (Bytes{15, 0, 194, 254, 164, 255, 0, 0}));
+    }
+}
+
+// Each numbered output holds its own frame, in BMP and PNG.
+TEST_F(ConvertCli, NumberedOutputsHoldTheirFrames) {
+    ASSERT_EQ(run({"--frames", "all", "seq_2x1.yuv"}).status, 0);
+    ASSERT_EQ(run({"--frames", "2-3", "-f", "png", "seq_2x1.yuv"}).status, 0);
+    const std::pair<const char*, std::uint8_t> frames[] = {
+        {"seq_2x1_0001.bmp", 128}, {"seq_2x1_0002.bmp", 64}, {"seq_2x1_0003.bmp", 200}};
+    for (const auto& [name, y] : frames) {
+        const Bytes picture = readFile(dir_ / name);
+        ASSERT_EQ(picture.size(), 62u) << name;
+        EXPECT_EQ(Bytes(picture.begin() + 54, picture.end()), (Bytes{y, y, y, y, y, y, 0, 0}))
+            << name;
+    }
+    std::uint32_t width = 0, height = 0;
+    const auto png = readRgbPng(dir_ / "seq_2x1_0003.png", width, height);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(*png, (Bytes{200, 200, 200, 200, 200, 200}));
+}
+
+// Several jobs give what one gives: the same outputs, the same messages in input order and the
+// same status, over a mix of good, missing, refused, warned-about and multi-frame inputs.
+TEST_F(ConvertCli, JobsChangeNothingButTheSpeed) {
+    writeFile(dir_ / "big_64x64.yuv", pseudoRandomBytes(64 * 64 * 2 * 5 + 3));
+    const std::vector<std::string> inputs = {"big_64x64.yuv", "missing_2x1.yuv",  "grey_2x1.yuv",
+                                             "short_2x1.yuv", "sub/grey_2x1.yuv", "seq_2x1.yuv"};
+    writeFile(dir_ / "grey_2x1.yuv", kGrey);
+    writeFile(dir_ / "short_2x1.yuv", kShort);
+    writeFile(dir_ / "sub" / "grey_2x1.yuv", kGrey);
+    std::vector<std::string> args = {"--frames", "all", "-o", "out"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    std::vector<Outcome> outcomes;
+    std::vector<std::map<std::string, Bytes>> written;
+    for (const char* jobs : {"1", "4"}) {
+        fs::remove_all(dir_ / "out");
+        fs::create_directory(dir_ / "out");
+        std::vector<std::string> withJobs = {"-j", jobs};
+        withJobs.insert(withJobs.end(), args.begin(), args.end());
+        outcomes.push_back(run(withJobs));
+        std::map<std::string, Bytes> files;
+        for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+            files[entry.path().filename().string()] = readFile(entry.path());
+        }
+        written.push_back(std::move(files));
+    }
+    EXPECT_EQ(outcomes[0].status, 1);  // the missing file and the clash of the two grey ones
+    EXPECT_EQ(outcomes[1].status, outcomes[0].status);
+    EXPECT_EQ(outcomes[1].err, outcomes[0].err);
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_EQ(written[0].size(), 6u + 1 + 1 + 3);  // big has a sixth, partial frame
+    // The messages come in the order of the inputs.
+    const std::string& err = outcomes[0].err;
+    const auto big = err.find("big_64x64.yuv holds");
+    const auto missing = err.find("missing_2x1.yuv: No such file");
+    const auto cut = err.find("short_2x1.yuv holds");
+    const auto clash = err.find("sub/grey_2x1.yuv: not converted");
+    EXPECT_TRUE(big < missing && missing < cut && cut < clash && clash != std::string::npos) << err;
 }
 
 }  // namespace

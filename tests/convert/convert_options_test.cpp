@@ -1,8 +1,10 @@
 // In-process tests of the converter: command-line forms, output names and the progress line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "convert/convert.h"
 #include "support/test_files.h"
@@ -17,6 +19,7 @@ struct NameCase {
     const char* input;
     OutputFormat format;
     const char* output;
+    std::optional<std::uint64_t> frame = std::nullopt;  // a numbered output of several frames
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) {
@@ -26,18 +29,25 @@ void PrintTo(const NameCase& c, std::ostream* os) {
 class DefaultOutputName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(DefaultOutputName, ReplacesTheExtensionOfTheFileName) {
-    EXPECT_EQ(defaultOutputName(GetParam().input, GetParam().format), GetParam().output);
+    const NameCase& c = GetParam();
+    EXPECT_EQ(c.frame ? frameOutputName(c.input, c.format, *c.frame)
+                      : defaultOutputName(c.input, c.format),
+              c.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DefaultOutputName,
-    ::testing::Values(NameCase{"Plain", "clip.yuv", OutputFormat::Bmp, "clip.bmp"},
-                      NameCase{"Png", "dir/clip.dt", OutputFormat::Png, "dir/clip.png"},
-                      NameCase{"LastDotOnly", "a.b.yuv", OutputFormat::Bmp, "a.b.bmp"},
-                      NameCase{"NoExtension", "frame", OutputFormat::Bmp, "frame.bmp"},
-                      NameCase{"DotInFolderOnly", "v1.2/frame", OutputFormat::Bmp,
-                               "v1.2/frame.bmp"},
-                      NameCase{"HiddenName", "dir/.yuv", OutputFormat::Png, "dir/.yuv.png"}),
+    ::testing::Values(
+        NameCase{"Plain", "clip.yuv", OutputFormat::Bmp, "clip.bmp"},
+        NameCase{"Png", "dir/clip.dt", OutputFormat::Png, "dir/clip.png"},
+        NameCase{"LastDotOnly", "a.b.yuv", OutputFormat::Bmp, "a.b.bmp"},
+        NameCase{"NoExtension", "frame", OutputFormat::Bmp, "frame.bmp"},
+        NameCase{"DotInFolderOnly", "v1.2/frame", OutputFormat::Bmp, "v1.2/frame.bmp"},
+        NameCase{"HiddenName", "dir/.yuv", OutputFormat::Png, "dir/.yuv.png"},
+        NameCase{"FirstFrame", "clip.yuv", OutputFormat::Bmp, "clip_0001.bmp", 1},
+        NameCase{"FrameOfFourDigits", "d/a.b.dt", OutputFormat::Png, "d/a.b_1234.png", 1234},
+        NameCase{"FrameOfFiveDigits", "frame", OutputFormat::Bmp, "frame_12345.bmp", 12345},
+        NameCase{"FrameOfHiddenName", "dir/.yuv", OutputFormat::Bmp, "dir/.yuv_0017.bmp", 17}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SizeCase {
@@ -85,12 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
 struct ArgsCase {
     const char* name;
     std::vector<std::string> args;
-    std::int32_t width;
-    std::int32_t height;
+    std::optional<FrameSize> size;
     OutputFormat format;
     std::optional<std::string> output;
     bool quiet;
     std::vector<std::string> files;
+    PixelOrder order = PixelOrder::Uyvy;
+    std::optional<std::vector<FrameRange>> frames = std::nullopt;  // selected of 100 frames
+    unsigned jobs = 0;                                             // 0: one per core
 };
 
 void PrintTo(const ArgsCase& c, std::ostream* os) {
@@ -103,67 +115,85 @@ TEST_P(CommandLineForms, GiveTheSameOptions) {
     const auto& c = GetParam();
     const auto parsed = parseCommandLine(c.args);
     ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Convert) << parsed.error;
-    EXPECT_EQ(parsed.options.width, c.width);
-    EXPECT_EQ(parsed.options.height, c.height);
+    EXPECT_EQ(parsed.options.size, c.size);
     EXPECT_EQ(parsed.options.format, c.format);
     EXPECT_EQ(parsed.options.output, c.output);
     EXPECT_EQ(parsed.options.quiet, c.quiet);
     EXPECT_EQ(parsed.options.files, c.files);
+    EXPECT_EQ(parsed.options.order, c.order);
+    ASSERT_EQ(parsed.options.frames.has_value(), c.frames.has_value());
+    if (c.frames) {
+        EXPECT_EQ(parsed.options.frames->within(100), *c.frames);
+    }
+    EXPECT_EQ(parsed.options.jobs,
+              c.jobs != 0 ? c.jobs : std::max(1u, std::thread::hardware_concurrency()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandLineForms,
-    ::testing::Values(
-        ArgsCase{
-            "Defaults", {"a.yuv"}, 720, 486, OutputFormat::Bmp, std::nullopt, false, {"a.yuv"}},
-        ArgsCase{"LongWithEquals",
-                 {"--size=8x2", "--format=png", "--output=o.png", "--quiet", "a.yuv"},
-                 8,
-                 2,
-                 OutputFormat::Png,
-                 "o.png",
-                 true,
-                 {"a.yuv"}},
-        ArgsCase{"LongSeparate",
-                 {"--size", "8x2", "--format", "png", "--output", "o", "a", "b"},
-                 8,
-                 2,
-                 OutputFormat::Png,
-                 "o",
-                 false,
-                 {"a", "b"}},
-        ArgsCase{"ShortAttached",
-                 {"-s8x2", "-fpng", "-oo", "a"},
-                 8,
-                 2,
-                 OutputFormat::Png,
-                 "o",
-                 false,
-                 {"a"}},
-        ArgsCase{"ShortGrouped",
-                 {"-qs", "8x2", "a"},
-                 8,
-                 2,
-                 OutputFormat::Bmp,
-                 std::nullopt,
-                 true,
-                 {"a"}},
-        ArgsCase{"OptionsAfterFiles",
-                 {"a", "-s", "8x2", "b"},
-                 8,
-                 2,
-                 OutputFormat::Bmp,
-                 std::nullopt,
-                 false,
-                 {"a", "b"}},
-        ArgsCase{"DashDashEndsOptions",
-                 {"--", "-q", "-"},
-                 720,
-                 486,
-                 OutputFormat::Bmp,
-                 std::nullopt,
-                 false,
-                 {"-q", "-"}}),
+    ::testing::Values(ArgsCase{"SizeFromTheName",
+                               {"clip_720x486.yuv"},
+                               std::nullopt,
+                               OutputFormat::Bmp,
+                               std::nullopt,
+                               false,
+                               {"clip_720x486.yuv"}},
+                      ArgsCase{"LongWithEquals",
+                               {"--size=8x2", "--format=png", "--output=o.png", "--quiet",
+                                "--order=yuy2", "--frames=2,4-5", "--jobs=3", "a.yuv"},
+                               FrameSize{8, 2},
+                               OutputFormat::Png,
+                               "o.png",
+                               true,
+                               {"a.yuv"},
+                               PixelOrder::Yuy2,
+                               std::vector<FrameRange>{{2, 2}, {4, 5}},
+                               3},
+                      ArgsCase{"LongSeparate",
+                               {"--size", "8x2", "--format", "png", "--output", "o", "--order",
+                                "yvyu422", "--frames", "all", "--jobs", "1", "a", "b"},
+                               FrameSize{8, 2},
+                               OutputFormat::Png,
+                               "o",
+                               false,
+                               {"a", "b"},
+                               PixelOrder::Yvyu,
+                               std::vector<FrameRange>{{1, 100}},
+                               1},
+                      ArgsCase{"ShortAttached",
+                               {"-s8x2", "-fpng", "-oo", "-pvyuy", "-j2", "a"},
+                               FrameSize{8, 2},
+                               OutputFormat::Png,
+                               "o",
+                               false,
+                               {"a"},
+                               PixelOrder::Vyuy,
+                               std::nullopt,
+                               2},
+                      ArgsCase{"ShortGrouped",
+                               {"-qs", "8x2", "-qj", "4", "-qp", "yuyv422", "a"},
+                               FrameSize{8, 2},
+                               OutputFormat::Bmp,
+                               std::nullopt,
+                               true,
+                               {"a"},
+                               PixelOrder::Yuy2,
+                               std::nullopt,
+                               4},
+                      ArgsCase{"OptionsAfterFiles",
+                               {"a", "-s", "8x2", "b", "-p", "uyvy422"},
+                               FrameSize{8, 2},
+                               OutputFormat::Bmp,
+                               std::nullopt,
+                               false,
+                               {"a", "b"}},
+                      ArgsCase{"DashDashEndsOptions",
+                               {"-s", "2x1", "--", "-q", "-"},
+                               FrameSize{2, 1},
+                               OutputFormat::Bmp,
+                               std::nullopt,
+                               false,
+                               {"-q", "-"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The progress line, shown for several files on a terminal, is rewritten in place, cleared
