@@ -141,7 +141,7 @@ class SteppingWindow {
         if (!QTest::qWaitForWindowActive(form_.get())) {
             throw std::runtime_error("the window never became active");
         }
-        form_->Image1->installEventFilter(&paintCounter_);
+        form_->Image1->viewport()->installEventFilter(&paintCounter_);
         openDialog_.next = frames.files().front();
         form_->Open1->trigger();
         if (!form_->FrameLoaded || messages_.errors != 0) {

@@ -1,14 +1,52 @@
-// Image1: shows the last picture handed to it, from its own copy, and takes that picture's size.
+// Image1: the picture's own copy, its zoomed painting, scrolling, panning and wheel zoom.
 #include "viewer/picture_widget.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
 
 #include "picture/bitmap.h"
 #include "picture/expand_kernels.h"
+#include "picture/zoom_kernels.h"
 
 namespace tintora {
 
-PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int kWheelNotch = 120;
+// Pixels the wheel scrolls per line.
+constexpr int kScrollStep = 20;
+
+int clampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX));
+}
+
+std::size_t pixelStride(const QImage& image) {
+    return static_cast<std::size_t>(image.bytesPerLine()) / sizeof(std::uint32_t);
+}
+
+}  // namespace
+
+PictureWidget::PictureWidget(QWidget* parent)
+    : QAbstractScrollArea(parent), room_(INT_MAX, INT_MAX) {
+    setFrameShape(QFrame::NoFrame);
+    // Keys belong to the window: Space and Backspace step through the folder.
+    setFocusPolicy(Qt::NoFocus);
+    // Until a picture comes, the window's background shows through, as it does around it.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    horizontalScrollBar()->setSingleStep(kScrollStep);
+    verticalScrollBar()->setSingleStep(kScrollStep);
+}
 
 void PictureWidget::setPicture(const Bitmap& bitmap) {
     // The copy is kept as 32-bit pixels, which the window's backing store draws without
@@ -21,19 +59,216 @@ void PictureWidget::setPicture(const Bitmap& bitmap) {
     if (!picture_.isNull()) {
         expandBitmap(bitmap, picture_.bits(), static_cast<std::size_t>(picture_.bytesPerLine()));
     }
-    // The widget takes the picture's size and nothing else resizes it, so the picture covers it
-    // all and the background beneath need not be filled first.
+    updateReduced();
+    // The picture covers the whole viewport whenever the widget has its own size, so the
+    // background beneath need not be filled first.
     setAttribute(Qt::WA_OpaquePaintEvent, !picture_.isNull());
-    resize(picture_.size());
-    repaint();
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, !picture_.isNull());
+    layOut();
+    viewport()->repaint();
+    emit pointerMoved();
 }
 
-void PictureWidget::paintEvent(QPaintEvent*) {
-    if (picture_.isNull()) {
+void PictureWidget::setZoom(ZoomLevel level) {
+    if (level == zoom_) {
         return;
     }
-    QPainter painter(this);
-    painter.drawImage(0, 0, picture_);
+    zoom_ = level;
+    updateReduced();
+    layOut();
+    viewport()->update();
+    emit pointerMoved();
+}
+
+void PictureWidget::setRoom(QSize room) {
+    room_ = room;
+    layOut();
+}
+
+QSize PictureWidget::shownSize() const {
+    return {clampToInt(ZoomState::shownLength(zoom_, picture_.width())),
+            clampToInt(ZoomState::shownLength(zoom_, picture_.height()))};
+}
+
+QSize PictureWidget::scrollBarExtents() const {
+    if (style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+        return {0, 0};
+    }
+    return {verticalScrollBar()->sizeHint().width(), horizontalScrollBar()->sizeHint().height()};
+}
+
+QSize PictureWidget::viewSize(QSize shown, QSize room) const {
+    const QSize bars = scrollBarExtents();
+    bool across = shown.width() > room.width();
+    bool down = shown.height() > room.height();
+    // A bar in one direction takes room from the other, which may then need a bar as well.
+    down = down || (across && shown.height() + bars.height() > room.height());
+    across = across || (down && shown.width() + bars.width() > room.width());
+    down = down || (across && shown.height() + bars.height() > room.height());
+    const int width = std::min(shown.width() + (down ? bars.width() : 0), room.width());
+    const int height = std::min(shown.height() + (across ? bars.height() : 0), room.height());
+    return {std::max(width, 1), std::max(height, 1)};
+}
+
+void PictureWidget::layOut() {
+    if (!picture_.isNull()) {
+        resize(viewSize(shownSize(), room_));
+    }
+    updateScrollBars();
+}
+
+void PictureWidget::updateScrollBars() {
+    const QSize shown = picture_.isNull() ? QSize(0, 0) : shownSize();
+    const QSize bars = scrollBarExtents();
+    const QSize whole = size();
+    bool across = shown.width() > whole.width();
+    bool down = shown.height() > whole.height();
+    down = down || (across && shown.height() > whole.height() - bars.height());
+    across = across || (down && shown.width() > whole.width() - bars.width());
+    setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const QSize view(whole.width() - (down ? bars.width() : 0),
+                     whole.height() - (across ? bars.height() : 0));
+    horizontalScrollBar()->setRange(0, std::max(0, shown.width() - view.width()));
+    horizontalScrollBar()->setPageStep(std::max(1, view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, shown.height() - view.height()));
+    verticalScrollBar()->setPageStep(std::max(1, view.height()));
+}
+
+void PictureWidget::updateReduced() {
+    if (!zoom_.reduced || picture_.isNull()) {
+        reduced_ = QImage();
+        return;
+    }
+    const QSize size(reducedLength(picture_.width(), zoom_.factor),
+                     reducedLength(picture_.height(), zoom_.factor));
+    if (reduced_.size() != size || !reduced_.isDetached()) {
+        reduced_ = QImage(size, QImage::Format_RGB32);
+    }
+    reduceBoxMean(reinterpret_cast<const std::uint32_t*>(picture_.constBits()),
+                  pixelStride(picture_), picture_.width(), picture_.height(), zoom_.factor,
+                  reinterpret_cast<std::uint32_t*>(reduced_.bits()), pixelStride(reduced_));
+}
+
+QPoint PictureWidget::scrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void PictureWidget::setScrollPosition(QPoint position) {
+    horizontalScrollBar()->setValue(position.x());
+    verticalScrollBar()->setValue(position.y());
+}
+
+std::optional<QPoint> PictureWidget::framePixelAt(QPoint viewportPoint) const {
+    if (picture_.isNull()) {
+        return std::nullopt;
+    }
+    const QPoint shown = viewportPoint + scrollPosition();
+    const QSize size = shownSize();
+    if (shown.x() < 0 || shown.y() < 0 || shown.x() >= size.width() || shown.y() >= size.height() ||
+        !viewport()->rect().contains(viewportPoint)) {
+        return std::nullopt;
+    }
+    if (zoom_.reduced) {
+        // The block's top-left frame pixel.
+        return shown * zoom_.factor;
+    }
+    return QPoint(shown.x() / zoom_.factor, shown.y() / zoom_.factor);
+}
+
+void PictureWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const QPoint scroll = scrollPosition();
+    const QRect shown = picture_.isNull() ? QRect() : QRect(-scroll, shownSize());
+    const QRect covered = area & shown;
+    if (covered != area) {
+        // Only where the viewport is larger than the picture.
+        const QRegion uncovered = QRegion(area).subtracted(covered);
+        for (const QRect& rect : uncovered) {
+            painter.fillRect(rect, palette().window());
+        }
+    }
+    if (covered.isEmpty()) {
+        return;
+    }
+    const QRect source = covered.translated(scroll);
+    if (zoom_.reduced) {
+        painter.drawImage(covered.topLeft(), reduced_, source);
+    } else if (zoom_.factor == 1) {
+        painter.drawImage(covered.topLeft(), picture_, source);
+    } else {
+        // Each frame pixel a block of its exact value, written here rather than left to the
+        // painter's scaling, whose stepping is not exact at every factor and width.
+        if (scratch_.width() < covered.width() || scratch_.height() < covered.height()) {
+            scratch_ = QImage(covered.size().expandedTo(scratch_.size()), QImage::Format_RGB32);
+        }
+        magnifyNearest(reinterpret_cast<const std::uint32_t*>(picture_.constBits()),
+                       pixelStride(picture_), zoom_.factor, source.x(), source.y(), covered.width(),
+                       covered.height(), reinterpret_cast<std::uint32_t*>(scratch_.bits()),
+                       pixelStride(scratch_));
+        painter.drawImage(covered.topLeft(), scratch_, QRect(QPoint(0, 0), covered.size()));
+    }
+}
+
+void PictureWidget::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void PictureWidget::scrollContentsBy(int dx, int dy) {
+    // Moves what is on show and paints only the strip uncovered.
+    viewport()->scroll(dx, dy);
+    emit pointerMoved();
+}
+
+void PictureWidget::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoomWheelRest_ += angle.y() != 0 ? angle.y() : angle.x();
+        const int steps = zoomWheelRest_ / kWheelNotch;
+        zoomWheelRest_ -= steps * kWheelNotch;
+        if (steps != 0) {
+            emit zoomStepRequested(steps, event->position().toPoint());
+        }
+        event->accept();
+        return;
+    }
+    // Shift turns the wheel sideways; some systems already report it as sideways.
+    const bool sideways = (event->modifiers() & Qt::ShiftModifier) || angle.y() == 0;
+    const int delta = sideways ? (angle.y() != 0 ? angle.y() : angle.x()) : angle.y();
+    QScrollBar* bar = sideways ? horizontalScrollBar() : verticalScrollBar();
+    const int pixels =
+        static_cast<int>(static_cast<long long>(delta) * QApplication::wheelScrollLines() *
+                         bar->singleStep() / kWheelNotch);
+    bar->setValue(bar->value() - pixels);
+    event->accept();
+}
+
+void PictureWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        dragStart_ = event->position().toPoint();
+        dragScroll_ = scrollPosition();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (dragStart_ && (event->buttons() & Qt::LeftButton)) {
+        // The picture follows the mouse pixel for pixel.
+        setScrollPosition(dragScroll_ - (event->position().toPoint() - *dragStart_));
+    }
+    emit pointerMoved();
+    event->accept();
+}
+
+void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        dragStart_.reset();
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 }  // namespace tintora

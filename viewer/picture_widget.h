@@ -1,30 +1,85 @@
-// Image1: shows the last picture handed to it, from its own copy, and takes that picture's size.
+// Image1: shows the last picture handed to it, from its own copy, at the window's zoom; takes the
+// zoomed picture's size, or scrolls it within the room it is given.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QImage>
-#include <QWidget>
+#include <QPoint>
+#include <QSize>
+#include <optional>
+
+#include "viewer/zoom_state.h"
 
 namespace tintora {
 
 class Bitmap;
 
-class PictureWidget : public QWidget {
+class PictureWidget : public QAbstractScrollArea {
     Q_OBJECT
 
   public:
     explicit PictureWidget(QWidget* parent = nullptr);
 
-    // Copies the bitmap (it may be freed as soon as this returns), resizes itself to it and
-    // repaints at once.
+    // Copies the bitmap (it may be freed as soon as this returns), resizes itself to the zoomed
+    // picture within its room and repaints at once.
     void setPicture(const Bitmap& bitmap);
-    // The copy on show, as Format_RGB32 (null before the first picture).
+    // The copy on show, frame pixel for frame pixel, as Format_RGB32 (null before the first
+    // picture).
     const QImage& picture() const { return picture_; }
+
+    // Shows the picture at `level` from now on, resizing itself and repainting.
+    void setZoom(ZoomLevel level);
+    ZoomLevel zoom() const { return zoom_; }
+    // The largest size the widget may take (unlimited at first); resizes itself within it.
+    void setRoom(QSize room);
+
+    // The size of the picture shown at the zoom.
+    QSize shownSize() const;
+    // The size the widget takes for a shown picture of `shown` pixels within `room`: `shown` when
+    // it fits, otherwise no more than the room, with a scroll bar for each direction that does
+    // not fit, and room made for the bars where there is some.
+    QSize viewSize(QSize shown, QSize room) const;
+
+    // The shown pixel at the top left of the viewport.
+    QPoint scrollPosition() const;
+    void setScrollPosition(QPoint position);
+    // The frame pixel under a point of the viewport; none outside the picture.
+    std::optional<QPoint> framePixelAt(QPoint viewportPoint) const;
+
+  signals:
+    // Ctrl + wheel: `steps` zoom steps in (positive) or out, at a point of the viewport.
+    void zoomStepRequested(int steps, QPoint at);
+    // What is under the mouse may have changed: it moved, or the picture scrolled or changed.
+    void pointerMoved();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // Takes the size for the room and sets the scroll bars for the widget's size.
+    void layOut();
+    void updateScrollBars();
+    void updateReduced();
+    QSize scrollBarExtents() const;
+
     QImage picture_;
+    // The picture reduced to the zoom, kept while the picture and the zoom hold.
+    QImage reduced_;
+    // The magnified region of the last paint, reused while it is large enough.
+    QImage scratch_;
+    ZoomLevel zoom_{1, false};
+    QSize room_;
+    // Left-button drag: where it started and the scroll position then.
+    std::optional<QPoint> dragStart_;
+    QPoint dragScroll_;
+    // Ctrl + wheel angle not yet amounting to a whole step.
+    int zoomWheelRest_ = 0;
 };
 
 }  // namespace tintora

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <algorithm>
 
 #include "frame/whole_number.h"
@@ -89,6 +90,9 @@ void TForm1::buildComponents() {
 
     Image1 = new PictureWidget(client);
     Image1->setGeometry(0, 24, 400, 300);
+    connect(Image1, &PictureWidget::zoomStepRequested, this, [this](int steps, QPoint at) {
+        guarded([this, steps, at] { changeZoom(zoom_.index() + steps, at); });
+    });
     Edit_Width = makeEdit("720", client, 56, 0, 33, 20);
     Label1 = makeLabel("WIDTH:", client, 16, 4, 37, 12);
     Label2 = makeLabel("HEIGHT:", client, 104, 4, 43, 12);
@@ -239,19 +243,50 @@ bool TForm1::OpenFrame() {
 }
 
 void TForm1::ShowFrame() {
-    // Client area = the area below the menu bar: FrameWidth x (Image1's top + FrameHeight).
-    int menuHeight = MainMenu1->heightForWidth(FrameWidth);
-    if (menuHeight < 0) {
-        menuHeight = MainMenu1->sizeHint().height();
-    }
-    outerSize_.reset();
-    resize(FrameWidth, menuHeight + Image1->y() + FrameHeight);
+    // Client area = the area below the menu bar: the zoomed FrameWidth x (Image1's top + the
+    // zoomed FrameHeight), within the screen.
+    zoom_.limitTo(FrameWidth, FrameHeight);
+    Image1->setZoom(zoom_.level());
+    fitWindow(QSize(FrameWidth, FrameHeight));
 
     std::unique_ptr<Bitmap> bitmap = MakeBitmap(FrameBuffer, FrameWidth, FrameHeight);
     Image1->setPicture(*bitmap);
     bitmap.reset();
 
     lockSize();
+}
+
+int TForm1::menuHeightFor(int width) const {
+    const int height = MainMenu1->heightForWidth(width);
+    return height < 0 ? MainMenu1->sizeHint().height() : height;
+}
+
+void TForm1::fitWindow(QSize frameSize) {
+    const QSize shown(static_cast<int>(zoom_.shownLength(frameSize.width())),
+                      static_cast<int>(zoom_.shownLength(frameSize.height())));
+    const QRect available = screen()->availableGeometry();
+    const QMargins margins = frameMargins();
+    const int roomWidth = std::max(1, available.width() - margins.left() - margins.right());
+    auto roomFor = [&](int width) {
+        const int height = available.height() - margins.top() - margins.bottom() -
+                           menuHeightFor(width) - Image1->y();
+        return QSize(roomWidth, std::max(1, height));
+    };
+    // The menu bar's height depends on the width, which the room below it can change.
+    QSize view = Image1->viewSize(shown, roomFor(std::min(shown.width(), roomWidth)));
+    const QSize room = roomFor(view.width());
+    view = Image1->viewSize(shown, room);
+    outerSize_.reset();
+    Image1->setRoom(room);
+    resize(view.width(), menuHeightFor(view.width()) + Image1->y() + view.height());
+    if (view != shown) {
+        // A window filling the screen belongs on it.
+        const QRect outer = frameGeometry();
+        move(std::clamp(outer.left(), available.left(),
+                        std::max(available.left(), available.right() + 1 - outer.width())),
+             std::clamp(outer.top(), available.top(),
+                        std::max(available.top(), available.bottom() + 1 - outer.height())));
+    }
 }
 
 void TForm1::BMPS1Click() {

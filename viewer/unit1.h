@@ -133,6 +133,14 @@ class TForm1 : public QMainWindow, public FrameState {
     // Sizes the window so that its outer size, frame included, is outerSize_.
     void fitOuterSize();
     QMargins frameMargins() const;
+    // Height of the menu bar at a client width.
+    int menuHeightFor(int width) const;
+    // Fits the client area to a frame of `frameSize` at the zoom, capped to the screen's
+    // available area, with the picture scrolling where it does not fit.
+    void fitWindow(QSize frameSize);
+    // Moves to the zoom level at `index` (clamped to the list), keeping the frame point under
+    // `at` (a point of the picture's viewport; its centre when none) where it is.
+    void changeZoom(int index, std::optional<QPoint> at = std::nullopt);  // view menu
 
     Messages& messages_;
     Beeper& beeper_;

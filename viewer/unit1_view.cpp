@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <cmath>
 
 #include "viewer/unit1.h"
 
@@ -66,19 +68,65 @@ bool TForm1::isWindowShortcut(const QKeyEvent* key) const {
 }
 
 void TForm1::ZoomIn1Click() {
-    zoom_.setIndex(zoom_.index() + 1);
+    changeZoom(zoom_.index() + 1);
 }
 
 void TForm1::ZoomOut1Click() {
-    zoom_.setIndex(zoom_.index() - 1);
+    changeZoom(zoom_.index() - 1);
 }
 
 void TForm1::ZoomActual1Click() {
-    zoom_.setIndex(ZoomState::actualIndex());
+    changeZoom(ZoomState::actualIndex());
 }
 
-void TForm1::ZoomFit1Click() {}
+void TForm1::ZoomFit1Click() {
+    const QSize frame =
+        Image1->picture().isNull() ? QSize(FrameWidth, FrameHeight) : Image1->picture().size();
+    const QRect available = screen()->availableGeometry();
+    const QMargins margins = frameMargins();
+    // The largest level up to 1:1 at which the whole window fits; the smallest when none does.
+    ZoomState trial;
+    int best = 0;
+    for (int index = 0; index <= ZoomState::actualIndex(); ++index) {
+        trial.setIndex(index);
+        const std::int64_t width = trial.shownLength(frame.width());
+        const std::int64_t height = trial.shownLength(frame.height());
+        const std::int64_t outerWidth = width + margins.left() + margins.right();
+        const std::int64_t outerHeight = height + Image1->y() +
+                                         menuHeightFor(static_cast<int>(width)) + margins.top() +
+                                         margins.bottom();
+        if (outerWidth <= available.width() && outerHeight <= available.height()) {
+            best = index;
+        }
+    }
+    changeZoom(best);
+}
 
 void TForm1::Loupe1Click() {}
+
+void TForm1::changeZoom(int index, std::optional<QPoint> at) {
+    const ZoomLevel before = zoom_.level();
+    zoom_.setIndex(index);
+    const QSize frame = Image1->picture().size();
+    zoom_.limitTo(frame.width(), frame.height());
+    if (zoom_.level() == before || Image1->picture().isNull()) {
+        // Without a picture on show, the zoom applies to the next one.
+        return;
+    }
+    const QPoint anchor = at.value_or(Image1->viewport()->rect().center());
+    // The frame point under the anchor, in frame pixels, taken at the middle of the shown pixel.
+    const auto scale = [](ZoomLevel level) {
+        return level.reduced ? 1.0 / level.factor : static_cast<double>(level.factor);
+    };
+    const QPoint shown = Image1->scrollPosition() + anchor;
+    const double frameX = (shown.x() + 0.5) / scale(before);
+    const double frameY = (shown.y() + 0.5) / scale(before);
+
+    Image1->setZoom(zoom_.level());
+    fitWindow(frame);
+    const double after = scale(zoom_.level());
+    Image1->setScrollPosition(QPoint(static_cast<int>(std::floor(frameX * after)) - anchor.x(),
+                                     static_cast<int>(std::floor(frameY * after)) - anchor.y()));
+}
 
 }  // namespace tintora

@@ -42,6 +42,13 @@ void ZoomState::setIndex(int index) {
     index_ = std::clamp(index, 0, static_cast<int>(kLevels.size()) - 1);
 }
 
+void ZoomState::limitTo(std::int64_t width, std::int64_t height) {
+    while (index_ > actualIndex() &&
+           (shownLength(width) > kMaxShownLength || shownLength(height) > kMaxShownLength)) {
+        --index_;
+    }
+}
+
 std::int64_t ZoomState::shownLength(ZoomLevel level, std::int64_t length) {
     return level.reduced ? (length + level.factor - 1) / level.factor : length * level.factor;
 }

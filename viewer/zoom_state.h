@@ -27,6 +27,11 @@ class ZoomState {
     bool isActual() const { return index_ == actualIndex(); }
     // Sets the level by its position in levels(), clamped to the list.
     void setIndex(int index);
+    // Steps down to the largest level at which a width x height frame is shown no longer than
+    // kMaxShownLength either way (1:1 always is).
+    void limitTo(std::int64_t width, std::int64_t height);
+    // The longest side a shown picture may have, so that scroll positions fit an int.
+    static constexpr std::int64_t kMaxShownLength = 0x3FFFFFFF;
 
     // Shown length of `length` frame pixels: length * n, or ceil(length / n) when reduced.
     std::int64_t shownLength(std::int64_t length) const { return shownLength(level(), length); }

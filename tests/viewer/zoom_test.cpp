@@ -8,7 +8,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
+
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +28,58 @@ using tintora::testing::Recorders;
 
 Q_DECLARE_METATYPE(ZoomLevel)
 
+namespace {
+
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A 6 x 3 frame of Cb Y0 Cr Y1 groups: greys (Cb = Cr = 128 gives R = G = B = Y) and one pair
+// of (13, 237, 13), worked out by hand from the conversion formulas.
+const std::vector<std::uint8_t> kFrame = {
+    128, 10,  128, 20,  128, 30, 128, 40,  128, 50, 128, 60,  //
+    128, 11,  128, 21,  128, 31, 128, 41,  128, 51, 128, 61,  //
+    54,  145, 34,  145, 128, 0,  128, 255, 128, 7,  128, 8,
+};
+constexpr int kFrameWidth = 6;
+constexpr int kFrameHeight = 3;
+
+QRgb grey(int value) {
+    return qRgb(value, value, value);
+}
+
+const QRgb kGreen = qRgb(13, 237, 13);
+const QRgb kFramePixels[kFrameHeight][kFrameWidth] = {
+    {grey(10), grey(20), grey(30), grey(40), grey(50), grey(60)},
+    {grey(11), grey(21), grey(31), grey(41), grey(51), grey(61)},
+    {kGreen, kGreen, grey(0), grey(255), grey(7), grey(8)},
+};
+
+// The frame magnified n times: each frame pixel an n x n block.
+std::vector<QRgb> magnified(int n) {
+    std::vector<QRgb> pixels;
+    for (int y = 0; y < kFrameHeight * n; ++y) {
+        for (int x = 0; x < kFrameWidth * n; ++x) {
+            pixels.push_back(kFramePixels[y / n][x / n]);
+        }
+    }
+    return pixels;
+}
+
+std::vector<QRgb> pixelsOf(const QImage& image, QSize size) {
+    std::vector<QRgb> pixels;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            pixels.push_back(image.pixel(x, y));
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
 class ZoomTest : public QObject {
     Q_OBJECT
 
@@ -34,10 +91,23 @@ class ZoomTest : public QObject {
     void shortcutsWorkFromSizeField_data();
     void shortcutsWorkFromSizeField();
     void zoomStepsThroughList();
+    void shownPixelsAtEachLevel_data();
+    void shownPixelsAtEachLevel();
+    void zoomHeldAcrossLoads();
+    void fitToScreen_data();
+    void fitToScreen();
+    void windowCappedToScreen_data();
+    void windowCappedToScreen();
+    void dragAndWheelScroll();
+    void ctrlWheelKeepsPixelUnderCursor();
 
   private:
     TForm1& makeShownForm();
     std::string path(const char* name) const { return dir_->filePath(name).toStdString(); }
+    // Types the size and loads `file` the way the file-selection handlers do.
+    bool open(const std::string& file, int width = kFrameWidth, int height = kFrameHeight);
+    // Presses 拡大 (positive) or 縮小 (negative) `steps` times.
+    void zoomBy(int steps);
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Recorders> recorders_;
@@ -61,6 +131,21 @@ TForm1& ZoomTest::makeShownForm() {
                                      std::vector<std::string>{});
     form_->show();
     return *form_;
+}
+
+bool ZoomTest::open(const std::string& file, int width, int height) {
+    form_->Edit_Width->setText(QString::number(width));
+    form_->Edit_Height->setText(QString::number(height));
+    form_->CurrentFile = file;
+    form_->setCaption(file);
+    form_->guarded([this] { form_->FrameLoaded = form_->OpenFrame(); });
+    return form_->FrameLoaded;
+}
+
+void ZoomTest::zoomBy(int steps) {
+    for (int i = 0; i < std::abs(steps); ++i) {
+        (steps > 0 ? form_->ZoomIn1 : form_->ZoomOut1)->trigger();
+    }
 }
 
 void ZoomTest::viewMenuItems() {
@@ -140,6 +225,224 @@ void ZoomTest::zoomStepsThroughList() {
         QCOMPARE(form.zoom().level(), expected);
     }
     QVERIFY(recorders_->log.empty());
+}
+
+void ZoomTest::shownPixelsAtEachLevel_data() {
+    QTest::addColumn<int>("steps");  // from 1:1
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<std::vector<QRgb>>("pixels");
+    std::vector<QRgb> actual;
+    for (const auto& row : kFramePixels) {
+        actual.insert(actual.end(), std::begin(row), std::end(row));
+    }
+    QTest::newRow("1:1") << 0 << QSize(6, 3) << actual;
+    QTest::newRow("2") << 1 << QSize(12, 6) << magnified(2);
+    QTest::newRow("3") << 2 << QSize(18, 9) << magnified(3);
+    QTest::newRow("32") << 9 << QSize(192, 96) << magnified(32);
+    // Means of 2 x 2 blocks; the bottom row's blocks hold two pixels: 7.5 and 127.5 round up.
+    QTest::newRow("1/2") << -1 << QSize(3, 2) << std::vector<QRgb>{grey(16), grey(36),  grey(56),
+                                                                   kGreen,   grey(128), grey(8)};
+    // A 4 x 3 block (red and blue 485 / 12, green 933 / 12) and a 2 x 3 one (237 / 6).
+    QTest::newRow("1/4") << -2 << QSize(2, 1) << std::vector<QRgb>{qRgb(40, 78, 40), grey(40)};
+    // One block of all 18 pixels: red and blue 722 / 18, green 1170 / 18 = 65.
+    QTest::newRow("1/16") << -4 << QSize(1, 1) << std::vector<QRgb>{qRgb(40, 65, 40)};
+}
+
+void ZoomTest::shownPixelsAtEachLevel() {
+    QFETCH(int, steps);
+    QFETCH(QSize, shown);
+    QFETCH(std::vector<QRgb>, pixels);
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::string file = path("frame.yuv");
+    writeBytes(file, kFrame);
+    QVERIFY(open(file));
+
+    zoomBy(steps);
+    QTRY_COMPARE(form.centralWidget()->size(), QSize(shown.width(), 24 + shown.height()));
+    QCOMPARE(form.Image1->geometry(), QRect(QPoint(0, 24), shown));
+    QCOMPARE(form.Image1->viewport()->geometry(), QRect(QPoint(0, 0), shown));
+    // What is painted on screen.
+    QCOMPARE(pixelsOf(form.Image1->grab().toImage(), shown), pixels);
+    // The picture kept is the frame's, whatever the zoom.
+    QCOMPARE(form.Image1->picture().size(), QSize(kFrameWidth, kFrameHeight));
+    QVERIFY(recorders_->log.empty());
+}
+
+void ZoomTest::zoomHeldAcrossLoads() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    writeBytes(path("a.yuv"), kFrame);
+    writeBytes(path("b.yuv"), std::vector<std::uint8_t>(kFrame.rbegin(), kFrame.rend()));
+    QVERIFY(open(path("a.yuv")));
+    zoomBy(1);
+    QTRY_COMPARE(form.centralWidget()->size(), QSize(12, 24 + 6));
+
+    // A step with Space shows the next file at the same zoom.
+    QTest::keyClick(&form, Qt::Key_Space);
+    QCOMPARE(form.CurrentFile, path("b.yuv"));
+    QCOMPARE(form.zoom().level(), (ZoomLevel{2, false}));
+    QTRY_COMPARE(form.centralWidget()->size(), QSize(12, 24 + 6));
+    const QImage painted = form.Image1->grab().toImage();
+    const QImage picture = form.Image1->picture();
+    for (const QPoint& at : {QPoint(0, 0), QPoint(11, 5), QPoint(7, 2)}) {
+        QCOMPARE(painted.pixel(at), picture.pixel(at.x() / 2, at.y() / 2));
+    }
+
+    // So does another file opened, of another size.
+    writeBytes(path("c.yuv"), std::vector<std::uint8_t>(4 * 4 * 2, 128));
+    QVERIFY(open(path("c.yuv"), 4, 4));
+    QTRY_COMPARE(form.centralWidget()->size(), QSize(8, 24 + 8));
+    QVERIFY(recorders_->log.empty());
+}
+
+void ZoomTest::fitToScreen_data() {
+    // The screen's available area is 1024 x 768, the window's frame included.
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<ZoomLevel>("fitted");
+    QTest::newRow("small frame stays 1:1") << QSize(6, 3) << ZoomLevel{1, false};
+    QTest::newRow("2048 wide: 1/2 leaves room") << QSize(2040, 100) << ZoomLevel{2, true};
+    QTest::newRow("3840 x 2160: 1/4") << QSize(3840, 2160) << ZoomLevel{4, true};
+    QTest::newRow("too tall for any level") << QSize(2, 200000) << ZoomLevel{16, true};
+}
+
+void ZoomTest::fitToScreen() {
+    QFETCH(QSize, frame);
+    QFETCH(ZoomLevel, fitted);
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::string file = path("frame.yuv");
+    writeBytes(file, {});
+    QVERIFY(open(file, frame.width(), frame.height()));
+    zoomBy(3);
+
+    form.ZoomFit1->trigger();
+    QCOMPARE(form.zoom().level(), fitted);
+    const QRect available = form.screen()->availableGeometry();
+    if (fitted != ZoomLevel{16, true}) {
+        QTRY_VERIFY(available.contains(form.frameGeometry()));
+        // Nothing scrolls.
+        QCOMPARE(form.Image1->size(), form.Image1->shownSize());
+    }
+}
+
+void ZoomTest::windowCappedToScreen_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<bool>("across");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("wider and taller") << QSize(1600, 1200) << true << true;
+    QTest::newRow("wider only") << QSize(1600, 100) << true << false;
+    QTest::newRow("taller only") << QSize(100, 1200) << false << true;
+}
+
+void ZoomTest::windowCappedToScreen() {
+    QFETCH(QSize, frame);
+    QFETCH(bool, across);
+    QFETCH(bool, down);
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::string file = path("frame.yuv");
+    writeBytes(file, {});
+    QVERIFY(open(file, frame.width(), frame.height()));
+
+    const QRect available = form.screen()->availableGeometry();
+    QTRY_VERIFY(available.contains(form.frameGeometry()));
+    if (across) {
+        QCOMPARE(form.frameGeometry().width(), available.width());
+    }
+    if (down) {
+        QCOMPARE(form.frameGeometry().height(), available.height());
+    }
+    QCOMPARE(form.Image1->horizontalScrollBar()->isVisible(), across);
+    QCOMPARE(form.Image1->verticalScrollBar()->isVisible(), down);
+    // The picture area fills the client area below the strip, and scrolls over the whole frame.
+    const QSize client = form.centralWidget()->size();
+    QCOMPARE(form.Image1->geometry(), QRect(0, 24, client.width(), client.height() - 24));
+    const QSize viewport = form.Image1->viewport()->size();
+    if (!across) {
+        QCOMPARE(viewport.width(), frame.width());
+    }
+    if (!down) {
+        QCOMPARE(viewport.height(), frame.height());
+    }
+    QCOMPARE(form.Image1->horizontalScrollBar()->maximum(), frame.width() - viewport.width());
+    QCOMPARE(form.Image1->verticalScrollBar()->maximum(), frame.height() - viewport.height());
+    // Every pixel of the frame reads (255, 120, 255), the bottom-right one too once scrolled.
+    form.Image1->setScrollPosition(QPoint(frame.width(), frame.height()));
+    const QImage painted = form.Image1->viewport()->grab().toImage();
+    QCOMPARE(painted.pixel(viewport.width() - 1, viewport.height() - 1), qRgb(255, 120, 255));
+    QCOMPARE(*form.Image1->framePixelAt(QPoint(viewport.width() - 1, viewport.height() - 1)),
+             QPoint(frame.width() - 1, frame.height() - 1));
+}
+
+namespace {
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, target->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void sendWheel(QWidget* target, QPoint at, int notches, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+void ZoomTest::dragAndWheelScroll() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::string file = path("frame.yuv");
+    writeBytes(file, {});
+    QVERIFY(open(file, 3000, 3000));
+    QWidget* viewport = form.Image1->viewport();
+    form.Image1->setScrollPosition(QPoint(500, 500));
+
+    // The picture moves with the mouse from the first pixel of movement.
+    sendMouse(viewport, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, QPoint(99, 100), Qt::LeftButton);
+    QCOMPARE(form.Image1->scrollPosition(), QPoint(501, 500));
+    sendMouse(viewport, QEvent::MouseMove, QPoint(130, 80), Qt::LeftButton);
+    QCOMPARE(form.Image1->scrollPosition(), QPoint(470, 520));
+    sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(130, 80), Qt::NoButton);
+    sendMouse(viewport, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton);
+    QCOMPARE(form.Image1->scrollPosition(), QPoint(470, 520));
+
+    // The wheel scrolls down, with Shift sideways.
+    sendWheel(viewport, QPoint(50, 50), -1, Qt::NoModifier);
+    const QPoint down = form.Image1->scrollPosition();
+    QCOMPARE(down.x(), 470);
+    QVERIFY(down.y() > 520);
+    sendWheel(viewport, QPoint(50, 50), -1, Qt::ShiftModifier);
+    QCOMPARE(form.Image1->scrollPosition().y(), down.y());
+    QVERIFY(form.Image1->scrollPosition().x() > 470);
+    QCOMPARE(form.zoom().level(), (ZoomLevel{1, false}));
+}
+
+void ZoomTest::ctrlWheelKeepsPixelUnderCursor() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::string file = path("frame.yuv");
+    writeBytes(file, {});
+    QVERIFY(open(file, 2000, 1500));
+    QWidget* viewport = form.Image1->viewport();
+    form.Image1->setScrollPosition(QPoint(333, 222));
+    const QPoint cursor(123, 77);
+    const QPoint pixel(333 + 123, 222 + 77);
+    QCOMPARE(*form.Image1->framePixelAt(cursor), pixel);
+
+    // In through 2, 3 and 4, and out again to 1:1, the same frame pixel stays under the cursor.
+    for (const ZoomLevel& level : {ZoomLevel{2, false}, ZoomLevel{3, false}, ZoomLevel{4, false}}) {
+        sendWheel(viewport, cursor, 1, Qt::ControlModifier);
+        QCOMPARE(form.zoom().level(), level);
+        QCOMPARE(*form.Image1->framePixelAt(cursor), pixel);
+    }
+    sendWheel(viewport, cursor, -3, Qt::ControlModifier);
+    QCOMPARE(form.zoom().level(), (ZoomLevel{1, false}));
+    QCOMPARE(*form.Image1->framePixelAt(cursor), pixel);
 }
 
 int main(int argc, char** argv) {
