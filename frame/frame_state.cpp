@@ -28,15 +28,15 @@ AllocationFailureHandler& allocationFailureHandler() {
     return handler;
 }
 
-[[noreturn]] void allocationFailed() {
+}  // namespace
+
+void reportAllocationFailure() {
     if (const auto& handler = allocationFailureHandler())
         handler();
     // A handler must not return; if one does, end the program as the default would.
     defaultAllocationFailure();
     std::abort();
 }
-
-}  // namespace
 
 void checkFrameSize(std::int32_t width, std::int32_t height) {
     // width * height always fits 64 bits, but three times it may not: divide the limit instead.
@@ -62,13 +62,13 @@ void FrameState::AllocFrameBuffer() {
     FrameBuffer =
         static_cast<std::uint8_t*>(std::malloc(frameBufferBytes(FrameWidth, FrameHeight)));
     if (FrameBuffer == nullptr)
-        allocationFailed();
+        reportAllocationFailure();
     // The file's bytes are read into a block kept with the frame buffer, so that loads of the
     // same size allocate nothing.
     inputBuffer_ =
         static_cast<std::uint8_t*>(std::malloc(frameInputBytes(FrameWidth, FrameHeight)));
     if (inputBuffer_ == nullptr)
-        allocationFailed();
+        reportAllocationFailure();
 }
 
 void FrameState::FreeFrameBuffer() {

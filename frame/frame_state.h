@@ -17,6 +17,8 @@ void checkFrameSize(std::int32_t width, std::int32_t height);
 // stderr and exits with status 1; the viewer shows it in a message box first.
 using AllocationFailureHandler = std::function<void()>;
 void setAllocationFailureHandler(AllocationFailureHandler handler);
+// Runs the handler, for any other allocation that fails; does not return.
+[[noreturn]] void reportAllocationFailure();
 
 class FrameState {
   public:

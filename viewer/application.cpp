@@ -1,15 +1,23 @@
 // The application object: the standard error display for exceptions that escape an event handler.
 #include "viewer/application.h"
 
+#include <QIcon>
+
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 #include "frame/error.h"
 #include "frame/frame_state.h"
 
 namespace tintora {
 
-TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The icon comes with the program, so every window has it wherever the program runs from;
+    // the desktop file name lets Wayland desktops match the windows to the installed entry.
+    setWindowIcon(QIcon(QStringLiteral(":/tintora/tintora.png")));
+    setDesktopFileName(QStringLiteral("tintora"));
+}
 
 void TintoraApplication::setMessages(Messages* messages) {
     messages_ = messages;
@@ -18,6 +26,8 @@ void TintoraApplication::setMessages(Messages* messages) {
 bool TintoraApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        reportAllocationFailure();
     } catch (const std::exception& e) {
         messages().showError(errorDisplayText(errorText(e)));
     } catch (...) {

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <climits>
 
+#include <new>
+#include <utility>
+
 #include "picture/bitmap.h"
 #include "picture/expand_kernels.h"
 #include "picture/zoom_kernels.h"
@@ -32,6 +35,12 @@ std::size_t pixelStride(const QImage& image) {
     return static_cast<std::size_t>(image.bytesPerLine()) / sizeof(std::uint32_t);
 }
 
+QImage allocateImage(const QSize& size) {
+    return QImage(size, QImage::Format_RGB32);
+}
+
+PictureWidget::ImageAllocator imageAllocator = allocateImage;
+
 }  // namespace
 
 PictureWidget::PictureWidget(QWidget* parent)
@@ -48,13 +57,23 @@ PictureWidget::PictureWidget(QWidget* parent)
     verticalScrollBar()->setSingleStep(kScrollStep);
 }
 
+void PictureWidget::setImageAllocator(ImageAllocator allocator) {
+    imageAllocator = allocator != nullptr ? allocator : allocateImage;
+}
+
 void PictureWidget::setPicture(const Bitmap& bitmap) {
     // The copy is kept as 32-bit pixels, which the window's backing store draws without
     // converting each pixel on every paint. The image is written over in place when it has the
     // size already and nobody else shares it; writing through bits() gives it a new cache key.
     const QSize size(bitmap.width(), bitmap.height());
     if (picture_.size() != size || !picture_.isDetached()) {
-        picture_ = QImage(size, QImage::Format_RGB32);
+        // A QImage that cannot get its memory comes out null; that is an allocation failure,
+        // not an empty picture.
+        QImage image = imageAllocator(size);
+        if (image.isNull() && !size.isEmpty()) {
+            throw std::bad_alloc();
+        }
+        picture_ = std::move(image);
     }
     if (!picture_.isNull()) {
         expandBitmap(bitmap, picture_.bits(), static_cast<std::size_t>(picture_.bytesPerLine()));

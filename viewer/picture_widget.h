@@ -21,8 +21,13 @@ class PictureWidget : public QAbstractScrollArea {
     explicit PictureWidget(QWidget* parent = nullptr);
 
     // Copies the bitmap (it may be freed as soon as this returns), resizes itself to the zoomed
-    // picture within its room and repaints at once.
+    // picture within its room and repaints at once. Throws std::bad_alloc, with the old picture
+    // kept, when the copy cannot be allocated.
     void setPicture(const Bitmap& bitmap);
+    // Makes the image for a copy of the given size (null when it cannot be allocated); tests put
+    // in one that fails. Null restores the default.
+    using ImageAllocator = QImage (*)(const QSize& size);
+    static void setImageAllocator(ImageAllocator allocator);
     // The copy on show, frame pixel for frame pixel, as Format_RGB32 (null before the first
     // picture).
     const QImage& picture() const { return picture_; }

@@ -26,6 +26,9 @@ std::optional<std::string> QtOpenDialog::run(const std::string& start) {
     if (!dialog_) {
         // One dialog for the whole run, so its filter entry is remembered between uses.
         dialog_ = std::make_unique<QFileDialog>();
+        // Qt's own dialog, as for saving: a desktop's native one may refuse a typed name of a file
+        // that does not exist, and may show both filter entries under one name.
+        dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
         // Any typed name is accepted, whether or not such a file exists.
         dialog_->setFileMode(QFileDialog::AnyFile);
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);

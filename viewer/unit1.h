@@ -6,6 +6,7 @@
 #include <QSize>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +102,9 @@ class TForm1 : public QMainWindow, public FrameState {
         try {
             body();
             return true;
+        } catch (const std::bad_alloc&) {
+            // Memory that cannot be had ends the program as the frame buffer's does.
+            reportAllocationFailure();
         } catch (const std::exception& e) {
             messages_.showError(errorDisplayText(errorText(e)));
             return false;

@@ -141,7 +141,11 @@ void TForm1::dropEvent(QDropEvent* event) {
         return;
     }
     acceptDrop(event);
-    guarded([this, &file] { WMDropFiles(*file); });
+    // The drop is finished before the file is opened: a message box that follows would otherwise
+    // keep the program the file was dragged from waiting until the user dismisses it.
+    QMetaObject::invokeMethod(
+        this, [this, name = *file] { guarded([this, &name] { WMDropFiles(name); }); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tintora

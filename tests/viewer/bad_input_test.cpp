@@ -76,6 +76,8 @@ void dropFiles(TForm1& form, const std::vector<std::string>& files) {
     QApplication::sendEvent(&form, &enter);
     QDropEvent drop(QPointF(1, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &drop);
+    // The file is opened once the drop has finished.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 // Replaces whatever is at path with the named kind of entry.

@@ -65,6 +65,11 @@ QMimeData* urlData(const QStringList& urls) {
     return data;
 }
 
+// Runs what a drop left to do once it finished: the opening of the dropped file.
+void finishDrop() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 }  // namespace
 
 class FileSelectionTest : public QObject {
@@ -271,7 +276,12 @@ void FileSelectionTest::refusedNameStillCurrent() {
                               Qt::NoModifier);
         QApplication::sendEvent(&form, &enter);
         QDropEvent drop(QPointF(1, 30), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        const std::size_t logged = recorders_->log.size();
         QApplication::sendEvent(&form, &drop);
+        // The message comes after the drop has finished, so it never holds up the drag's source.
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(recorders_->log.size(), logged);
+        finishDrop();
     };
     dropNote();
     QCOMPARE(recorders_->log, EventLog{"message:拡張子TXTは開けません"});
@@ -511,6 +521,9 @@ void FileSelectionTest::dropOpensFirstLocalFile() {
     if (drop.isAccepted()) {
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
     }
+    // The file is opened once the drop has finished, not inside it.
+    QVERIFY(form.CurrentFile.empty());
+    finishDrop();
 
     QVERIFY(recorders_->log.empty());
     if (opened.isEmpty()) {
@@ -547,6 +560,7 @@ void FileSelectionTest::dropOnSizeFieldOpensTheFile() {
     QDropEvent drop(QPointF(over), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
     QVERIFY(drop.isAccepted());
+    finishDrop();
 
     QVERIFY(recorders_->log.empty());
     checkShown(path("b.yuv"), 20);

@@ -1,4 +1,4 @@
-// Tests of the Qt message boxes and save dialog, inspected while they are open and then closed.
+// Tests of the Qt message boxes and file dialogs, inspected while they are open and then closed.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -65,6 +65,7 @@ class QtUiServicesTest : public QObject {
     void messageBoxes_data();
     void messageBoxes();
     void saveDialog();
+    void openDialog();
 };
 
 void QtUiServicesTest::messageBoxes_data() {
@@ -188,6 +189,36 @@ void QtUiServicesTest::saveDialog() {
     // Cancel gives no name.
     whenModalOpens([](QWidget* modal) { modal->close(); });
     QCOMPARE(saveDialog.run(), std::nullopt);
+}
+
+void QtUiServicesTest::openDialog() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString startDir = QDir::currentPath();
+    tintora::QtOpenDialog openDialog;
+
+    // Qt's own dialog, as for saving, on every desktop: it takes a typed name of a file that does
+    // not exist, and shows each filter entry under its own text.
+    bool native = true;
+    QStringList filters;
+    whenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        filters = dialog->nameFilters();
+        typeName(dialog, QStringLiteral("missing.yuv"));
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reached as a slot
+    });
+    const std::optional<std::string> name = openDialog.run(dir.filePath("x.dt").toStdString());
+    QVERIFY(QDir::setCurrent(startDir));
+    QVERIFY(!native);
+    QCOMPARE(filters, (QStringList{QStringLiteral("YUVフォーマット(*.dt)"),
+                                   QStringLiteral("YUVフォーマット(*.yuv)")}));
+    QVERIFY(name.has_value());
+    QCOMPARE(QString::fromStdString(*name), dir.filePath("missing.yuv"));
 }
 
 QTEST_MAIN(QtUiServicesTest)

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -89,6 +90,8 @@ class Unit1Test : public QObject {
     void shortcutsReachActionsFromSizeField_data();
     void shortcutsReachActionsFromSizeField();
     void saveWritesShownFrame();
+    void saveTallFrameExactly_data();
+    void saveTallFrameExactly();
     void saveUnavailableWithoutFrame();
     void saveFailureIsShown();
     void closeWritesSettings_data();
@@ -97,6 +100,8 @@ class Unit1Test : public QObject {
     void closeRefused();
     void captionShownExactly();
     void allocationFailureEndsProgram();
+    void displayCopyFailureEndsProgram();
+    void windowHasTheProgramsIcon();
 
   private:
     TForm1& makeForm();
@@ -411,6 +416,53 @@ void Unit1Test::saveWritesShownFrame() {
     QCOMPARE(std::filesystem::exists(path("picture.ico.bmp")), false);
 }
 
+void Unit1Test::saveTallFrameExactly_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    // More rows than one gathered write of rows takes (1024).
+    QTest::newRow("2 x 1100") << 2 << 1100;
+    QTest::newRow("1920 x 1080") << 1920 << 1080;
+}
+
+void Unit1Test::saveTallFrameExactly() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    // Neutral chroma (Cb = Cr = 128) turns each Y into the grey R = G = B = Y; Y = x + 3y (mod
+    // 256) tells every row and column apart.
+    const auto luma = [width](std::size_t pixel) {
+        const std::size_t x = pixel % static_cast<std::size_t>(width);
+        const std::size_t y = pixel / static_cast<std::size_t>(width);
+        return static_cast<std::uint8_t>(x + 3 * y);
+    };
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> file;
+    for (std::size_t p = 0; p < pixels; p += 2) {
+        file.insert(file.end(), {128, luma(p), 128, luma(p + 1)});
+    }
+    writeBytes(path("tall.yuv"), file);
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> expectedRows;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t grey = luma(static_cast<std::size_t>(y) * width + x);
+            expectedRows.insert(expectedRows.end(), {grey, grey, grey});
+        }
+        expectedRows.resize(expectedRows.size() + stride - static_cast<std::size_t>(width) * 3, 0);
+    }
+
+    TForm1& form = makeShownForm();
+    form.Edit_Width->setText(QString::number(width));
+    form.Edit_Height->setText(QString::number(height));
+    QVERIFY(open(path("tall.yuv")));
+    recorders_->saveDialog.answers.push_back(path("tall.bmp"));
+    form.BMPS1->trigger();
+    QVERIFY(recorders_->log.empty());
+    const std::vector<std::uint8_t> bmp = readBytes(path("tall.bmp"));
+    QCOMPARE(bmp.size(), 54 + stride * static_cast<std::size_t>(height));
+    QCOMPARE(bmp[22] | bmp[23] << 8, height);
+    QVERIFY(std::equal(bmp.begin() + 54, bmp.end(), expectedRows.begin(), expectedRows.end()));
+}
+
 void Unit1Test::saveUnavailableWithoutFrame() {
     TForm1& form = makeShownForm();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -513,7 +565,48 @@ void Unit1Test::allocationFailureEndsProgram() {
     QVERIFY(!std::filesystem::exists(path("tintora.ini")));
 }
 
+void Unit1Test::displayCopyFailureEndsProgram() {
+    // The picture's copy for the screen cannot be had: as for the frame buffer, "NULL" is shown
+    // and the program ends with status 1, writing nothing, rather than showing no picture.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--display-copy-failure-child"), dir_->path()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("message:NULL\n"));
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY(!std::filesystem::exists(path("tintora.ini")));
+}
+
+void Unit1Test::windowHasTheProgramsIcon() {
+    // Compiled in, so the window has it wherever the program runs from.
+    TForm1& form = makeForm();
+    QVERIFY(!form.windowIcon().isNull());
+    QVERIFY(form.windowIcon().availableSizes().contains(QSize(256, 256)));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("tintora"));
+}
+
 namespace {
+
+// The child of displayCopyFailureEndsProgram: every image the picture asks for comes back null,
+// as when its memory cannot be had.
+int displayCopyFailureChild(const QString& folder) {
+    tintora::testing::PrintingMessages messages;
+    tintora::installAllocationFailureHandler(messages);
+    tintora::PictureWidget::setImageAllocator([](const QSize&) { return QImage(); });
+    Recorders recorders;
+    tintora::UiServices services{messages, recorders.beeper, recorders.openDialog,
+                                 recorders.saveDialog};
+    TForm1 form(services, (folder + "/tintora.ini").toStdString(), {});
+    const std::string frame = (folder + "/frame.yuv").toStdString();
+    writeBytes(frame, kSmallFrame);
+    form.Edit_Width->setText("4");
+    form.Edit_Height->setText("2");
+    form.CurrentFile = frame;
+    form.guarded([&form] { form.FrameLoaded = form.OpenFrame(); });
+    form.close();
+    return 0;
+}
 
 // The child of allocationFailureEndsProgram: a window asked for a frame of 20000 x 20000 pixels
 // (1.2 GB) with the address space capped well below that, then closed.
@@ -552,6 +645,9 @@ int main(int argc, char** argv) {
     tintora::TintoraApplication application(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--allocation-failure-child") {
         return allocationFailureChild(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 3 && std::string(argv[1]) == "--display-copy-failure-child") {
+        return displayCopyFailureChild(QString::fromLocal8Bit(argv[2]));
     }
     Unit1Test test;
     return QTest::qExec(&test, argc, argv);
