@@ -232,6 +232,17 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+// Creates each missing folder of an absolute path, new ones private to the user.
+bool makeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
 bool hasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -307,7 +318,8 @@ std::string editedContent(std::string_view content, const std::string& section,
 
 }  // namespace
 
-IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+IniFile::IniFile(std::string fileName, bool createFolder)
+    : fileName_(std::move(fileName)), createFolder_(createFolder) {}
 
 std::string IniFile::readString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
@@ -381,6 +393,10 @@ void IniFile::writeString(const std::string& section, const std::string& key,
     }
     const std::string folder = folderOf(target);
     struct stat folderStat {};
+    if (createFolder_ && ::stat(folder.c_str(), &folderStat) != 0 && errno == ENOENT &&
+        !makeFolders(folder)) {
+        throw refused;
+    }
     if (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode) ||
         !isWritable(folder, folderStat)) {
         throw refused;

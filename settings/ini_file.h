@@ -7,8 +7,10 @@
 namespace tintora {
 
 class IniFile {
-public:
-    explicit IniFile(std::string fileName);
+  public:
+    // With createFolder, a write first creates the file's missing folders (private to the user),
+    // as a settings file in the user's config folder needs; otherwise a missing folder refuses it.
+    explicit IniFile(std::string fileName, bool createFolder = false);
     const std::string& fileName() const { return fileName_; }
 
     // The key's value (at most 2047 characters), or defaultValue when the file, the section or
@@ -23,12 +25,12 @@ public:
     // Changes only the key's line (or adds the key at the end of its section, or the section at
     // the end of the file), writing a temporary file in the same folder and renaming it over the
     // old one. Throws Error("<full path> に書き込めません") when the system refuses.
-    void writeString(const std::string& section, const std::string& key,
-                     const std::string& value);
+    void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
 
-private:
+  private:
     std::string fileName_;
+    bool createFolder_;
 };
 
 }  // namespace tintora

@@ -4,8 +4,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 namespace tintora {
 namespace {
@@ -32,22 +32,29 @@ std::string homeFolder() {
     return {};
 }
 
-// Creates each missing folder of an absolute path (new ones private to the user).
-bool makeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            return true;
-    }
+// The folder with symbolic links, "." and ".." resolved; none when it does not exist.
+std::optional<std::string> resolvedFolder(const std::string& dir) {
+    if (dir.empty())
+        return std::nullopt;
+    char* resolved = ::realpath(dir.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::nullopt;
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
+}
+
+bool isInstalledCopy(const std::string& executableDir, const std::string& installBinDir) {
+    const auto installed = resolvedFolder(installBinDir);
+    return installed && resolvedFolder(executableDir) == installed;
 }
 
 }  // namespace
 
-std::string settingsFilePath(const std::string& executableDir) {
+std::string settingsFilePath(const std::string& executableDir, const std::string& installBinDir) {
     const std::string besideExecutable = executableDir + kSettingsFileName;
-    if (folderWritable(executableDir.empty() ? std::string(".") : executableDir)) {
+    if (!isInstalledCopy(executableDir, installBinDir) &&
+        folderWritable(executableDir.empty() ? std::string(".") : executableDir)) {
         return besideExecutable;
     }
 
@@ -64,11 +71,7 @@ std::string settingsFilePath(const std::string& executableDir) {
     }
     while (configHome.size() > 1 && configHome.back() == '/')
         configHome.pop_back();
-    const std::string folder = configHome + "/tintora";
-    // The folder is made now, so the first write at close finds it; failing here only means
-    // that write will report the file cannot be written.
-    makeFolders(folder);
-    return folder + "/" + kSettingsFileName;
+    return configHome + "/tintora/" + kSettingsFileName;
 }
 
 }  // namespace tintora

@@ -11,8 +11,12 @@ inline constexpr const char* kSettingsSection = "FORM";
 inline constexpr std::int32_t kDefaultWidth = 720;
 inline constexpr std::int32_t kDefaultHeight = 486;
 
-// "tintora.ini" in executableDir when that folder is writable; otherwise
-// "$XDG_CONFIG_HOME/tintora/tintora.ini" (default "~/.config/tintora/tintora.ini").
-std::string settingsFilePath(const std::string& executableDir);
+// Where the settings file lives. An installed copy (executableDir is installBinDir, the bin
+// folder of the install prefix, both resolved) and a copy whose folder is not writable use
+// "$XDG_CONFIG_HOME/tintora/tintora.ini" (default "~/.config/tintora/tintora.ini"); any other
+// copy keeps "tintora.ini" in executableDir. Creates nothing: the folder is made when the file is
+// first written (IniFile's createFolder).
+std::string settingsFilePath(const std::string& executableDir,
+                             const std::string& installBinDir = std::string());
 
 }  // namespace tintora

@@ -12,6 +12,10 @@
 #include "viewer/application.h"
 #include "viewer/unit1.h"
 
+#ifndef TINTORA_INSTALL_BINDIR
+#define TINTORA_INSTALL_BINDIR ""
+#endif
+
 namespace tintora {
 
 namespace {
@@ -44,7 +48,8 @@ int runViewer(int argc, char** argv) {
     QtSaveDialog saveDialog;
     try {
         TForm1 form(UiServices{messages, beeper, openDialog, saveDialog},
-                    settingsFilePath(ExtractDir(executablePath())), std::move(arguments));
+                    settingsFilePath(ExtractDir(executablePath()), TINTORA_INSTALL_BINDIR),
+                    std::move(arguments));
         // A file named on the command line is loaded, and any message shown, before the window
         // is seen.
         form.guarded([&form] { form.FormShow(); });

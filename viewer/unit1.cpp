@@ -130,7 +130,9 @@ void TForm1::buildComponents() {
 }
 
 void TForm1::FormCreate() {
-    SettingsFile = std::make_unique<IniFile>(settingsPath_);
+    // The settings folder may not exist yet (the user's config folder); it is made when the file
+    // is first written.
+    SettingsFile = std::make_unique<IniFile>(settingsPath_, true);
     Edit_Width->setText(
         QString::number(SettingsFile->readInteger(kSettingsSection, "WIDTH", kDefaultWidth)));
     Edit_Height->setText(

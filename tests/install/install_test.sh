@@ -91,7 +91,7 @@ for page in tintora tintora-convert; do
 done
 
 # The viewer starts with no argument and keeps running from a bin folder nobody may write to:
-# its settings go to the user's config folder instead.
+# its settings go to the user's config folder instead, made only when they are first written.
 mkdir -p "$work/config" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 chmod 555 "$prefix/bin"
@@ -103,7 +103,7 @@ if [ -s "$work/viewer.log" ]; then
     echo "The viewer printed:" >&2
     cat "$work/viewer.log" >&2
 fi
-[ -d "$work/config/tintora" ] || fail "the viewer did not take the config folder for its settings"
+[ ! -e "$work/config/tintora" ] || fail "the viewer made its config folder before writing to it"
 [ ! -e "$prefix/bin/tintora.ini" ] || fail "the viewer wrote into its read-only bin folder"
 
 if ((failures)); then

@@ -221,6 +221,30 @@ TEST(IniWriteFile, NewFileHoldsExactlyTheSection) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"tintora.ini"});
 }
 
+// With createFolder the missing folders are made, private to the user, when the file is first
+// written (and not before); a folder that cannot be made gives the write error.
+TEST(IniWriteFile, CreatesMissingFoldersOnWrite) {
+    TempFolder folder;
+    const std::string path = folder.file("cfg/tintora/tintora.ini");
+    IniFile ini(path, true);
+    EXPECT_EQ(ini.readInteger("FORM", "WIDTH", kDefault), kDefault);
+    EXPECT_TRUE(folder.names().empty());
+    ini.writeInteger("FORM", "WIDTH", 720);
+    EXPECT_EQ(readFile(path), "[FORM]\nWIDTH=720\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.file("cfg/tintora").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    writeFile(folder.file("plain"), "");
+    const std::string blocked = folder.file("plain/tintora/tintora.ini");
+    try {
+        IniFile(blocked, true).writeInteger("FORM", "WIDTH", 1);
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), blocked + " に書き込めません");
+    }
+}
+
 TEST(IniWriteFile, NegativeNumberIsDecimal) {
     TempFolder folder;
     IniFile ini(folder.file("tintora.ini"));

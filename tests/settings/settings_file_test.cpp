@@ -55,15 +55,64 @@ TEST(SettingsFilePath, BesideAWritableExecutable) {
     EXPECT_TRUE(config.names().empty());
 }
 
-// A folder without write bits counts as read-only, also for root.
+// A folder without write bits counts as read-only, also for root. The config folder is made only
+// when the file is written.
 TEST(SettingsFilePath, ReadOnlyExecutableFolderUsesXdgConfigHome) {
     TempFolder exe;
     TempFolder config;
     ASSERT_EQ(::chmod(exe.dir().c_str(), 0555), 0);
     ScopedEnv xdg("XDG_CONFIG_HOME", (config.dir() + "deep/cfg").c_str());
     EXPECT_EQ(settingsFilePath(exe.dir()), config.dir() + "deep/cfg/tintora/tintora.ini");
-    EXPECT_TRUE(isFolder(config.dir() + "deep/cfg/tintora"));
+    EXPECT_TRUE(config.names().empty());
 }
+
+// An installed copy (its executable in the configured install prefix's bin folder) keeps its
+// settings in the config folder even where it could write beside itself, as in ~/.local/bin; any
+// other copy keeps them beside itself.
+struct InstallCase {
+    const char* name;
+    const char* executableDir;  // "@bin/" stands for the install bin folder, "@other/" another
+    const char* installBinDir;
+    bool inConfigFolder;
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsInstalledCopy : public ::testing::TestWithParam<InstallCase> {};
+
+TEST_P(SettingsInstalledCopy, ChoosesTheFolder) {
+    const InstallCase& c = GetParam();
+    TempFolder root;
+    TempFolder config;
+    ASSERT_EQ(::mkdir((root.dir() + "bin").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((root.dir() + "other").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink((root.dir() + "bin").c_str(), (root.dir() + "link").c_str()), 0);
+    const auto place = [&root](std::string text) {
+        if (text.rfind('@', 0) == 0) {
+            text = root.dir() + text.substr(1);
+        }
+        return text;
+    };
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.dir().c_str());
+    const std::string exeDir = place(c.executableDir);
+    EXPECT_EQ(settingsFilePath(exeDir, place(c.installBinDir)),
+              c.inConfigFolder ? config.dir() + "tintora/tintora.ini" : exeDir + "tintora.ini");
+    EXPECT_TRUE(config.names().empty());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsInstalledCopy, ::testing::Values(
+    InstallCase{"InInstallBin", "@bin/", "@bin", true},
+    InstallCase{"InstallBinWithSlash", "@bin/", "@bin/", true},
+    InstallCase{"InstallBinThroughALink", "@bin/", "@link", true},
+    InstallCase{"ExecutableThroughALink", "@link/", "@bin", true},
+    InstallCase{"ElsewhereWritable", "@other/", "@bin", false},
+    InstallCase{"NoInstallBin", "@bin/", "", false},
+    InstallCase{"InstallBinMissing", "@bin/", "@gone", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Unset, empty or relative XDG_CONFIG_HOME all fall back to ~/.config.
 TEST(SettingsFilePath, WithoutUsableXdgConfigHomeUsesHomeConfig) {
@@ -73,7 +122,7 @@ TEST(SettingsFilePath, WithoutUsableXdgConfigHomeUsesHomeConfig) {
         ScopedEnv homeEnv("HOME", home.dir().c_str());
         ScopedEnv xdg("XDG_CONFIG_HOME", xdgValue);
         EXPECT_EQ(settingsFilePath("/proc/"), home.dir() + ".config/tintora/tintora.ini");
-        EXPECT_TRUE(isFolder(home.dir() + ".config/tintora"));
+        EXPECT_FALSE(isFolder(home.dir() + ".config"));
     }
 }
 

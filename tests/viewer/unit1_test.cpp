@@ -96,6 +96,7 @@ class Unit1Test : public QObject {
     void saveFailureIsShown();
     void closeWritesSettings_data();
     void closeWritesSettings();
+    void closeCreatesSettingsFolder();
     void closeRefused_data();
     void closeRefused();
     void captionShownExactly();
@@ -518,6 +519,16 @@ void Unit1Test::closeRefused_data() {
     QTest::newRow("read-only folder") << "folder" << false;
     QTest::newRow("read-only file") << "file" << false;
     QTest::newRow("height not a number") << "height" << true;
+}
+
+void Unit1Test::closeCreatesSettingsFolder() {
+    // A settings file in the user's config folder: the folder is made at close, not before.
+    settingsPath_ = path("config/tintora/tintora.ini");
+    TForm1& form = makeShownForm();
+    QVERIFY(!std::filesystem::exists(path("config")));
+    QVERIFY(form.close());
+    QVERIFY(recorders_->log.empty());
+    QCOMPARE(fileLines(settingsPath_), (QStringList{"[FORM]", "WIDTH=720", "HEIGHT=486"}));
 }
 
 void Unit1Test::closeRefused() {
