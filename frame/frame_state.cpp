@@ -105,6 +105,7 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
     FileLength = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     FrameCount = frameCount(FileLength, frameInputBytes(FrameWidth, FrameHeight));
     DecodeFrame(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, frameNumber, order);
+    frameOrder_ = order;
     return 0;
 }
 

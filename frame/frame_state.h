@@ -53,9 +53,17 @@ class FrameState {
     std::uint64_t FileLength = 0;
     std::uint64_t FrameCount = 1;
 
+    // The raw bytes of the frame in the buffer, frameInputBytes(FrameWidth, FrameHeight) of them
+    // (255 where the file had none), and their byte order; null while there is no buffer.
+    const std::uint8_t* frameBytes() const {
+        return FrameBuffer != nullptr ? inputBuffer_ : nullptr;
+    }
+    PixelOrder frameOrder() const { return frameOrder_; }
+
   private:
-    // UYVY bytes of the last load, kept for the next load of the same size.
+    // Raw bytes of the last load, kept for the next load of the same size.
     std::uint8_t* inputBuffer_ = nullptr;
+    PixelOrder frameOrder_ = PixelOrder::Uyvy;
 };
 
 }  // namespace tintora

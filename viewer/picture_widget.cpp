@@ -195,6 +195,10 @@ std::optional<QPoint> PictureWidget::framePixelAt(QPoint viewportPoint) const {
     return QPoint(shown.x() / zoom_.factor, shown.y() / zoom_.factor);
 }
 
+std::optional<QPoint> PictureWidget::framePixelUnderPointer() const {
+    return pointer_ ? framePixelAt(*pointer_) : std::nullopt;
+}
+
 void PictureWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect area = event->rect();
@@ -242,6 +246,7 @@ void PictureWidget::scrollContentsBy(int dx, int dy) {
 }
 
 void PictureWidget::wheelEvent(QWheelEvent* event) {
+    pointer_ = event->position().toPoint();
     const QPoint angle = event->angleDelta();
     if (event->modifiers() & Qt::ControlModifier) {
         zoomWheelRest_ += angle.y() != 0 ? angle.y() : angle.x();
@@ -265,6 +270,7 @@ void PictureWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
+    pointer_ = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         dragStart_ = event->position().toPoint();
         dragScroll_ = scrollPosition();
@@ -275,6 +281,7 @@ void PictureWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = event->position().toPoint();
     if (dragStart_ && (event->buttons() & Qt::LeftButton)) {
         // The picture follows the mouse pixel for pixel.
         setScrollPosition(dragScroll_ - (event->position().toPoint() - *dragStart_));
@@ -288,6 +295,13 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
         dragStart_.reset();
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+bool PictureWidget::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        pointer_.reset();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 }  // namespace tintora

@@ -50,6 +50,8 @@ class PictureWidget : public QAbstractScrollArea {
     void setScrollPosition(QPoint position);
     // The frame pixel under a point of the viewport; none outside the picture.
     std::optional<QPoint> framePixelAt(QPoint viewportPoint) const;
+    // The frame pixel under the mouse; none while the mouse is off the picture.
+    std::optional<QPoint> framePixelUnderPointer() const;
 
   signals:
     // Ctrl + wheel: `steps` zoom steps in (positive) or out, at a point of the viewport.
@@ -65,6 +67,7 @@ class PictureWidget : public QAbstractScrollArea {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     // Takes the size for the room and sets the scroll bars for the widget's size.
@@ -80,6 +83,8 @@ class PictureWidget : public QAbstractScrollArea {
     QImage scratch_;
     ZoomLevel zoom_{1, false};
     QSize room_;
+    // Where the mouse was last seen over the viewport; none since it left.
+    std::optional<QPoint> pointer_;
     // Left-button drag: where it started and the scroll position then.
     std::optional<QPoint> dragStart_;
     QPoint dragScroll_;

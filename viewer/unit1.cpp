@@ -90,6 +90,7 @@ void TForm1::buildComponents() {
 
     Image1 = new PictureWidget(client);
     Image1->setGeometry(0, 24, 400, 300);
+    connect(Image1, &PictureWidget::pointerMoved, this, [this] { updateLoupe(); });
     connect(Image1, &PictureWidget::zoomStepRequested, this, [this](int steps, QPoint at) {
         guarded([this, steps, at] { changeZoom(zoom_.index() + steps, at); });
     });

@@ -28,6 +28,8 @@ class QMenuBar;
 
 namespace tintora {
 
+class LoupeWindow;
+
 class TForm1 : public QMainWindow, public FrameState {
     Q_OBJECT
 
@@ -117,6 +119,8 @@ class TForm1 : public QMainWindow, public FrameState {
     const std::vector<std::string>& arguments() const { return arguments_; }
     const std::string& settingsPath() const { return settingsPath_; }
     const ZoomState& zoom() const { return zoom_; }
+    // The loupe tool window; null until it is first opened.
+    LoupeWindow* loupe() const { return loupe_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +149,10 @@ class TForm1 : public QMainWindow, public FrameState {
     // Moves to the zoom level at `index` (clamped to the list), keeping the frame point under
     // `at` (a point of the picture's viewport; its centre when none) where it is.
     void changeZoom(int index, std::optional<QPoint> at = std::nullopt);  // view menu
+    // Shows in the open loupe the frame pixel under the mouse, or the last one it showed.
+    void updateLoupe();  // view menu
+    // Puts the loupe beside the window, within the screen.
+    void placeLoupe();  // view menu
 
     Messages& messages_;
     Beeper& beeper_;
@@ -155,6 +163,8 @@ class TForm1 : public QMainWindow, public FrameState {
     std::optional<QSize> outerSize_;
     std::optional<QMargins> fittedMargins_;
     ZoomState zoom_;
+    LoupeWindow* loupe_ = nullptr;
+    std::optional<QPoint> loupePixel_;
 };
 
 // The single main window, or null when there is none.

@@ -4,8 +4,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
+#include "frame/pixel_sample.h"
+#include "viewer/loupe_window.h"
 #include "viewer/unit1.h"
 
 namespace tintora {
@@ -102,7 +105,56 @@ void TForm1::ZoomFit1Click() {
     changeZoom(best);
 }
 
-void TForm1::Loupe1Click() {}
+void TForm1::Loupe1Click() {
+    if (!Loupe1->isChecked()) {
+        if (loupe_ != nullptr) {
+            loupe_->hide();
+        }
+        return;
+    }
+    if (loupe_ == nullptr) {
+        loupe_ = new LoupeWindow(this);
+        connect(loupe_, &LoupeWindow::closed, this, [this] { Loupe1->setChecked(false); });
+    }
+    updateLoupe();
+    placeLoupe();
+    loupe_->show();
+}
+
+void TForm1::updateLoupe() {
+    if (loupe_ == nullptr || !Loupe1->isChecked() || frameBytes() == nullptr) {
+        return;
+    }
+    if (const std::optional<QPoint> pixel = Image1->framePixelUnderPointer()) {
+        loupePixel_ = *pixel;
+    }
+    // Until the mouse has been over the picture, the top-left pixel; a pixel past the edges of a
+    // smaller frame since shown moves in to the nearest one.
+    const QPoint pixel = loupePixel_.value_or(QPoint(0, 0));
+    loupePixel_ =
+        QPoint(std::clamp(pixel.x(), 0, FrameWidth - 1), std::clamp(pixel.y(), 0, FrameHeight - 1));
+    const PixelSample sample =
+        pixelSample(frameBytes(), FrameWidth, loupePixel_->x(), loupePixel_->y(), frameOrder());
+    loupe_->showPixel(FrameBuffer, FrameWidth, FrameHeight, *loupePixel_, sample);
+}
+
+void TForm1::placeLoupe() {
+    constexpr int kGap = 8;
+    const QRect window = frameGeometry();
+    const QRect available = screen()->availableGeometry();
+    loupe_->adjustSize();
+    const QSize size = loupe_->frameGeometry().size();
+    // To the right of the window, or to its left where the screen ends first.
+    int left = window.right() + 1 + kGap;
+    if (left + size.width() > available.right() + 1) {
+        left = window.left() - kGap - size.width();
+    }
+    left = std::clamp(left, available.left(),
+                      std::max(available.left(), available.right() + 1 - size.width()));
+    const int top = std::clamp(window.top(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - size.height()));
+    loupe_->move(left, top);
+}
 
 void TForm1::changeZoom(int index, std::optional<QPoint> at) {
     const ZoomLevel before = zoom_.level();

@@ -1,0 +1,247 @@
+// Tests of the loupe: opening and closing with its menu item, its place beside the window, the
+// text line for pixels of a hand-made frame at any zoom and scroll position, the magnified view,
+// and keeping the last pixel when the mouse leaves the picture.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recorders.h"
+#include "viewer/application.h"
+#include "viewer/loupe_window.h"
+#include "viewer/unit1.h"
+
+using tintora::LoupeWindow;
+using tintora::TForm1;
+using tintora::testing::Recorders;
+
+namespace {
+
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A 3 x 2 frame, three groups; the file ends after the first two bytes of the third, so its Cr
+// and second Y read as 255. The second group holds the last pixel of the top row and the first
+// of the next. RGB worked out by hand from the conversion formulas.
+const std::vector<std::uint8_t> kShortFrame = {54, 145, 34, 145, 128, 0, 128, 255, 82, 49};
+
+const char* const kTexts[2][3] = {
+    {"(0, 0)  Y=145 Cb=54 Cr=34  R=13 G=237 B=13", "(1, 0)  Y=145 Cb=54 Cr=34  R=13 G=237 B=13",
+     "(2, 0)  Y=0 Cb=128 Cr=128  R=0 G=0 B=0"},
+    // (Y, Cb, Cr) = (49, 82, 255): R 227.054, G -25.84, B -32.66; (255, 82, 255): R 433.05,
+    // G 180.16, B 173.34.
+    {"(0, 1)  Y=255 Cb=128 Cr=128  R=255 G=255 B=255", "(1, 1)  Y=49 Cb=82 Cr=255  R=227 G=0 B=0",
+     "(2, 1)  Y=255 Cb=82 Cr=255  R=255 G=180 B=173"},
+};
+
+void moveMouse(QWidget* target, QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+class LoupeTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void opensBesideWindowAndCloses();
+    void textForEachPixel_data();
+    void textForEachPixel();
+    void followsScrolledPicture();
+    void magnifiedViewAroundPixel();
+    void keepsLastPixelOffPicture();
+
+  private:
+    TForm1& makeShownForm();
+    bool open(const std::string& file, int width, int height);
+    std::string path(const char* name) const { return dir_->filePath(name).toStdString(); }
+    QString loupeText() const { return form_->loupe()->textLabel()->text(); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Recorders> recorders_;
+    std::unique_ptr<TForm1> form_;
+};
+
+void LoupeTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    recorders_ = std::make_unique<Recorders>();
+}
+
+void LoupeTest::cleanup() {
+    form_.reset();
+    recorders_.reset();
+    dir_.reset();
+}
+
+TForm1& LoupeTest::makeShownForm() {
+    form_ = std::make_unique<TForm1>(recorders_->services(), path("tintora.ini"),
+                                     std::vector<std::string>{});
+    form_->show();
+    return *form_;
+}
+
+bool LoupeTest::open(const std::string& file, int width, int height) {
+    form_->Edit_Width->setText(QString::number(width));
+    form_->Edit_Height->setText(QString::number(height));
+    form_->CurrentFile = file;
+    form_->setCaption(file);
+    form_->guarded([this] { form_->FrameLoaded = form_->OpenFrame(); });
+    return form_->FrameLoaded;
+}
+
+void LoupeTest::opensBesideWindowAndCloses() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    writeBytes(path("frame.yuv"), kShortFrame);
+    QVERIFY(open(path("frame.yuv"), 3, 2));
+    QCOMPARE(form.loupe(), nullptr);
+
+    QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(form.Loupe1->isChecked());
+    LoupeWindow* loupe = form.loupe();
+    QVERIFY(loupe != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(loupe));
+    QCOMPARE(loupe->windowTitle(), QStringLiteral("ルーペ"));
+    QVERIFY(loupe->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(loupe->textLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    // Before the mouse has been over the picture: the top-left pixel.
+    QCOMPARE(loupeText(), QString::fromUtf8(kTexts[0][0]));
+    // Beside the window, not over it, and on the screen.
+    QVERIFY(!loupe->frameGeometry().intersects(form.frameGeometry()));
+    QVERIFY(form.screen()->availableGeometry().contains(loupe->frameGeometry()));
+
+    // Closing the tool window unchecks the item; the item opens it again.
+    QVERIFY(loupe->close());
+    QVERIFY(!form.Loupe1->isChecked());
+    form.Loupe1->trigger();
+    QVERIFY(form.Loupe1->isChecked());
+    QTRY_VERIFY(loupe->isVisible());
+    form.Loupe1->trigger();
+    QVERIFY(!loupe->isVisible());
+    QVERIFY(recorders_->log.empty());
+}
+
+void LoupeTest::textForEachPixel_data() {
+    QTest::addColumn<int>("zoomSteps");  // from 1:1
+    QTest::addColumn<QPoint>("at");      // in the picture's viewport
+    QTest::addColumn<QString>("text");
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            const QString name = QStringLiteral("(%1, %2)").arg(x).arg(y);
+            QTest::newRow(qPrintable(name + " at 1:1"))
+                << 0 << QPoint(x, y) << QString::fromUtf8(kTexts[y][x]);
+            // At 4, the last shown pixel of the frame pixel's block.
+            QTest::newRow(qPrintable(name + " at 4"))
+                << 3 << QPoint(x * 4 + 3, y * 4 + 3) << QString::fromUtf8(kTexts[y][x]);
+        }
+    }
+    // At 1/2 the pixel under the cursor stands for a block; its top-left pixel is shown.
+    QTest::newRow("block (1, 0) at 1/2") << -1 << QPoint(1, 0) << QString::fromUtf8(kTexts[0][2]);
+}
+
+void LoupeTest::textForEachPixel() {
+    QFETCH(int, zoomSteps);
+    QFETCH(QPoint, at);
+    QFETCH(QString, text);
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    writeBytes(path("frame.yuv"), kShortFrame);
+    QVERIFY(open(path("frame.yuv"), 3, 2));
+    for (int i = 0; i < std::abs(zoomSteps); ++i) {
+        (zoomSteps > 0 ? form.ZoomIn1 : form.ZoomOut1)->trigger();
+    }
+    form.Loupe1->trigger();
+
+    moveMouse(form.Image1->viewport(), at);
+    QCOMPARE(loupeText(), text);
+}
+
+void LoupeTest::followsScrolledPicture() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // An empty file: every byte reads as 255.
+    writeBytes(path("frame.yuv"), {});
+    QVERIFY(open(path("frame.yuv"), 2000, 1500));
+    form.Loupe1->trigger();
+    form.Image1->setScrollPosition(QPoint(333, 222));
+
+    moveMouse(form.Image1->viewport(), QPoint(10, 20));
+    QCOMPARE(loupeText(), QStringLiteral("(343, 242)  Y=255 Cb=255 Cr=255  R=255 G=120 B=255"));
+    // Scrolling under a still mouse moves the loupe to the pixel now under it.
+    form.Image1->setScrollPosition(QPoint(900, 600));
+    QCOMPARE(loupeText(), QStringLiteral("(910, 620)  Y=255 Cb=255 Cr=255  R=255 G=120 B=255"));
+}
+
+void LoupeTest::magnifiedViewAroundPixel() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    writeBytes(path("frame.yuv"), kShortFrame);
+    QVERIFY(open(path("frame.yuv"), 3, 2));
+    form.Loupe1->trigger();
+    moveMouse(form.Image1->viewport(), QPoint(0, 1));
+
+    // Frame pixel (dx, dy) from the centre, read in the middle of its block.
+    const QImage view = form.loupe()->view();
+    constexpr int kSide = LoupeWindow::kMagnification;
+    const auto block = [&](int dx, int dy) {
+        return view.pixel((5 + dx) * kSide + kSide / 2, (5 + dy) * kSide + kSide / 2);
+    };
+    QCOMPARE(view.size(), QSize(11 * kSide, 11 * kSide));
+    QCOMPARE(block(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(block(1, 0), qRgb(227, 0, 0));
+    QCOMPARE(block(2, -1), qRgb(0, 0, 0));
+    QCOMPARE(block(0, -1), qRgb(13, 237, 13));
+    // Outside the frame, neither pixel nor outline.
+    QCOMPARE(block(-1, 0), block(0, 1));
+    QVERIFY(block(-1, 0) != qRgb(255, 255, 255));
+    // The outline just around the centre block, not over it.
+    QCOMPARE(view.pixel(5 * kSide - 1, 5 * kSide + kSide / 2), qRgb(255, 255, 255));
+    QCOMPARE(view.pixel(5 * kSide - 2, 5 * kSide + kSide / 2), qRgb(0, 0, 0));
+    QCOMPARE(view.pixel(5 * kSide, 5 * kSide), qRgb(255, 255, 255));
+}
+
+void LoupeTest::keepsLastPixelOffPicture() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    writeBytes(path("a.yuv"), kShortFrame);
+    writeBytes(path("b.yuv"), {});
+    QVERIFY(open(path("a.yuv"), 3, 2));
+    form.Loupe1->trigger();
+    moveMouse(form.Image1->viewport(), QPoint(1, 1));
+    QCOMPARE(loupeText(), QString::fromUtf8(kTexts[1][1]));
+
+    // The mouse leaves; a step, with Space pressed in the loupe, shows the same pixel of the
+    // next frame.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form.Image1->viewport(), &leave);
+    QTest::keyClick(form.loupe(), Qt::Key_Space);
+    QCOMPARE(form.CurrentFile, path("b.yuv"));
+    QCOMPARE(loupeText(), QStringLiteral("(1, 1)  Y=255 Cb=255 Cr=255  R=255 G=120 B=255"));
+    QVERIFY(recorders_->log.empty());
+}
+
+int main(int argc, char** argv) {
+    tintora::TintoraApplication application(argc, argv);
+    LoupeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "loupe_test.moc"

@@ -1,0 +1,52 @@
+// The loupe: a small tool window showing the 11 x 11 frame pixels around one pixel, magnified,
+// and that pixel's position, Y, Cb, Cr and R, G, B values in one line of selectable text.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "frame/pixel_sample.h"
+
+class QLabel;
+
+namespace tintora {
+
+class LoupeWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Frame pixels across and down the magnified view, and screen pixels per frame pixel.
+    static constexpr int kSpan = 11;
+    static constexpr int kMagnification = 12;
+
+    explicit LoupeWindow(QWidget* parent = nullptr);
+
+    // Shows pixel (x, y) of an RGB frame buffer of width x height pixels (R, G, B each), whose
+    // raw bytes gave `sample`, with its neighbours.
+    void showPixel(const std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                   QPoint pixel, PixelSample sample);
+    // "(X, Y)  Y=NNN Cb=NNN Cr=NNN  R=NNN G=NNN B=NNN".
+    static std::string pixelText(QPoint pixel, PixelSample sample, int red, int green, int blue);
+
+    // The label with the text line, and the magnified view as painted.
+    QLabel* textLabel() const { return text_; }
+    const QImage& view() const { return view_; }
+
+  signals:
+    void closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    class View;
+    View* viewWidget_ = nullptr;
+    QLabel* text_ = nullptr;
+    QImage view_;
+};
+
+}  // namespace tintora
