@@ -162,7 +162,10 @@ void PictureWidget::updateReduced() {
     const QSize size(reducedLength(picture_.width(), zoom_.factor),
                      reducedLength(picture_.height(), zoom_.factor));
     if (reduced_.size() != size || !reduced_.isDetached()) {
-        reduced_ = QImage(size, QImage::Format_RGB32);
+        reduced_ = imageAllocator(size);
+        if (reduced_.isNull()) {
+            throw std::bad_alloc();
+        }
     }
     reduceBoxMean(reinterpret_cast<const std::uint32_t*>(picture_.constBits()),
                   pixelStride(picture_), picture_.width(), picture_.height(), zoom_.factor,
@@ -224,7 +227,12 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
         // Each frame pixel a block of its exact value, written here rather than left to the
         // painter's scaling, whose stepping is not exact at every factor and width.
         if (scratch_.width() < covered.width() || scratch_.height() < covered.height()) {
-            scratch_ = QImage(covered.size().expandedTo(scratch_.size()), QImage::Format_RGB32);
+            scratch_ = imageAllocator(covered.size().expandedTo(scratch_.size()));
+        }
+        if (scratch_.isNull()) {
+            // No memory for the region now: leave it blank rather than fail inside a paint.
+            painter.fillRect(covered, palette().window());
+            return;
         }
         magnifyNearest(reinterpret_cast<const std::uint32_t*>(picture_.constBits()),
                        pixelStride(picture_), zoom_.factor, source.x(), source.y(), covered.width(),

@@ -32,7 +32,8 @@ class PictureWidget : public QAbstractScrollArea {
     // picture).
     const QImage& picture() const { return picture_; }
 
-    // Shows the picture at `level` from now on, resizing itself and repainting.
+    // Shows the picture at `level` from now on, resizing itself and repainting. Throws
+    // std::bad_alloc when the reduced copy cannot be allocated.
     void setZoom(ZoomLevel level);
     ZoomLevel zoom() const { return zoom_; }
     // The largest size the widget may take (unlimited at first); resizes itself within it.
