@@ -3,18 +3,25 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "frame/frame_format.h"
+#include "frame/reference_conversion.h"
 #include "picture/bmp_file.h"
+#include "support/bmp_model.h"
 #include "support/test_files.h"
 
 namespace tintora {
@@ -309,9 +316,19 @@ Bytes viewerFrame(const fs::path& input, std::int32_t width, std::int32_t height
     return frame;
 }
 
-TEST_F(ConvertCli, BmpIsByteForByteTheViewersSave) {
-    writeFile(dir_ / "random.yuv", pseudoRandomBytes(7 * 3 * 2 + 2));
-    ASSERT_EQ(run({"-s", "7x3", "-o", "converted.bmp", "random.yuv"}).status, 0);
+// The exact conversion of the random file, from the reference written straight from the formulas,
+// so a fault shared by the converter and the viewer cannot pass.
+Bytes exactFrame(const fs::path& input, std::int32_t width, std::int32_t height) {
+    return testing::referenceFrame(readFile(input), static_cast<std::size_t>(width) * height);
+}
+
+// 7 x 3 is an odd pixel count (the last group's second pixel is dropped), and the file ends short
+// of the frame (the last Cr and Y read as 255).
+TEST_F(ConvertCli, BmpIsTheExactConversionAndTheViewersSave) {
+    writeFile(dir_ / "random.yuv", pseudoRandomBytes(7 * 3 * 2 - 1));
+    ASSERT_EQ(run({"-q", "-s", "7x3", "-o", "converted.bmp", "random.yuv"}).status, 0);
+    EXPECT_EQ(readFile(dir_ / "converted.bmp"),
+              bmpFileOf(exactFrame(dir_ / "random.yuv", 7, 3), 7, 3));
     const Bytes frame = viewerFrame(dir_ / "random.yuv", 7, 3);
     saveFrameAsBmp(frame.data(), 7, 3, (dir_ / "saved.bmp").string());
     EXPECT_EQ(readFile(dir_ / "converted.bmp"), readFile(dir_ / "saved.bmp"));
@@ -337,7 +354,7 @@ std::optional<Bytes> readRgbPng(const fs::path& path, std::uint32_t& width, std:
     return pixels;
 }
 
-TEST_F(ConvertCli, PngHoldsTheFrameBuffer) {
+TEST_F(ConvertCli, PngHoldsTheExactFrame) {
     // 7 x 3 is an odd pixel count: the last group's second pixel is dropped.
     writeFile(dir_ / "random.yuv", pseudoRandomBytes(7 * 3 * 2 + 2));
     ASSERT_EQ(run({"-f", "png", "-s", "7x3", "random.yuv"}).status, 0);
@@ -347,6 +364,7 @@ TEST_F(ConvertCli, PngHoldsTheFrameBuffer) {
     ASSERT_TRUE(pixels);
     EXPECT_EQ(width, 7u);
     EXPECT_EQ(height, 3u);
+    EXPECT_EQ(*pixels, exactFrame(dir_ / "random.yuv", 7, 3));
     EXPECT_EQ(*pixels, viewerFrame(dir_ / "random.yuv", 7, 3));
 
     ASSERT_EQ(run({"-q", "-f", "png", "-s", "2x1", "short.yuv"}).status, 0);
@@ -450,6 +468,70 @@ TEST_F(ConvertCli, JobsChangeNothingButTheSpeed) {
     const auto clash = err.find("sub/grey_2x1.yuv: not converted");
     EXPECT_TRUE(big < missing && missing < cut && cut < clash && clash != std::string::npos) << err;
 }
+
+// An interrupt part-way through a large conversion ends the converter as the signal would, and
+// takes its temporary file with it: nothing is left in the output folder.
+class ConvertInterrupted : public ConvertCli, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConvertInterrupted, LeavesNoTemporaryFile) {
+    const int signalNumber = GetParam();
+    // One byte of a 20000 x 20000 frame: the rest reads as 255, and the 1.2 GB picture takes
+    // long enough to write that the signal comes while it is being written.
+    writeFile(dir_ / "big.yuv", {128});
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (dir_ / "out").c_str(), IN_CREATE), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        // Signals this test process ignores would stay ignored across exec.
+        for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(number, SIG_DFL);
+        }
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0 || ::chdir(dir_.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::execl(TINTORA_CONVERT_PATH, TINTORA_CONVERT_PATH, "-q", "-s", "20000x20000", "-o", "out",
+                "big.yuv", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+
+    // The temporary file appears; once it holds bytes, it is registered for clean-up.
+    std::string temp;
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 20000) == 1) {
+        alignas(inotify_event) char events[4096];
+        const ssize_t length = ::read(watch, events, sizeof events);
+        if (length >= static_cast<ssize_t>(sizeof(inotify_event))) {
+            temp = reinterpret_cast<const inotify_event*>(events)->name;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(temp.rfind(".big.bmp.", 0), 0u) << "temporary file: '" << temp << "'";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code error;
+    while (!temp.empty() && fs::file_size(dir_ / "out" / temp, error) == 0 && !error &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(child, signalNumber);
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    EXPECT_EQ(folderEntries(dir_ / "out"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ConvertInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT    ? "SIGINT"
+                                                : info.param == SIGTERM ? "SIGTERM"
+                                                                        : "SIGHUP");
+                         });
 
 }  // namespace
 }  // namespace tintora

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "frame/frame_format.h"
+#include "frame/reference_conversion.h"
 #include "picture/bmp_file.h"
+#include "support/bmp_model.h"
 #include "support/test_files.h"
 
 namespace tintora {
@@ -64,7 +66,13 @@ TEST_P(FrameToBmpBands, WritesTheViewersSaveByteForByte) {
     ::close(out);
     ::close(in);
 
+    // The exact conversion, from the reference written straight from the formulas, so that a fault
+    // shared with the viewer's save cannot pass.
     const Bytes saved = readFile(dir_ / "saved.bmp");
+    EXPECT_EQ(saved,
+              bmpFileOf(testing::referenceFrame(input, static_cast<std::size_t>(c.width) *
+                                                           static_cast<std::size_t>(c.height)),
+                        c.width, c.height));
     Bytes twice = saved;
     twice.insert(twice.end(), saved.begin(), saved.end());
     EXPECT_EQ(readFile(dir_ / "streamed.bmp"), twice);

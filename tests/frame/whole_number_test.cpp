@@ -60,10 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SignBeforeHex", "-$1", kRefused}, TextCase{"SignBeforeZeroX", "+0x1", kRefused},
         TextCase{"AboveInt32Max", "2147483648", kRefused},
         TextCase{"BelowInt32Min", "-2147483649", kRefused},
-        TextCase{"NineHexDigits", "0x123456789", kRefused}, TextCase{"PrefixOnly", "$", kRefused},
-        TextCase{"ZeroXOnly", "0x", kRefused}, TextCase{"BadHexDigit", "$1G", kRefused},
-        TextCase{"DecimalPoint", "1.0", kRefused}, TextCase{"LeadingTab", "\t12", kRefused},
-        TextCase{"Word", "abc", kRefused}),
+        TextCase{"NineHexDigits", "0x123456789", kRefused},
+        // Zeros after the first significant digit count too: these are nine digits, not one or
+        // eight.
+        TextCase{"NineHexDigitsMostlyZeros", "$100000000", kRefused},
+        TextCase{"NineHexDigitsEndingInZero", "0x123456780", kRefused},
+        TextCase{"PrefixOnly", "$", kRefused}, TextCase{"ZeroXOnly", "0x", kRefused},
+        TextCase{"BadHexDigit", "$1G", kRefused}, TextCase{"DecimalPoint", "1.0", kRefused},
+        TextCase{"LeadingTab", "\t12", kRefused}, TextCase{"Word", "abc", kRefused}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // A NUL byte inside the text stays in the error's text, so the user sees what was refused.
