@@ -20,13 +20,13 @@
 
 #include "convert/frame_to_bmp.h"
 #include "convert/output_clashes.h"
-#include "convert/output_file.h"
 #include "convert/png_file.h"
 #include "frame/error.h"
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
 #include "frame/frame_state.h"
 #include "picture/file_writing.h"
+#include "picture/output_file.h"
 
 #ifndef TINTORA_VERSION
 #define TINTORA_VERSION "unknown"

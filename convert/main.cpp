@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "convert/output_file.h"
 #include "frame/error.h"
+#include "picture/output_file.h"
 
 int main(int argc, char** argv) {
     try {

@@ -1,5 +1,5 @@
 // An output file written under a temporary name in its folder and renamed into place when done.
-#include "convert/output_file.h"
+#include "picture/output_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
