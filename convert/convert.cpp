@@ -419,19 +419,6 @@ unsigned defaultJobs() {
 
 }  // namespace
 
-std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::string& text) {
-    const auto cross = text.find('x');
-    if (cross == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::string width = text.substr(0, cross);
-    const std::string height = text.substr(cross + 1);
-    if (!isDecimal(width) || !isDecimal(height)) {
-        return std::nullopt;
-    }
-    return std::make_pair(decimalValue(width), decimalValue(height));
-}
-
 std::string frameOutputName(const std::string& input, OutputFormat format, std::uint64_t frame) {
     const std::string name = defaultOutputName(input, format);
     const auto dot = name.rfind('.');
@@ -493,28 +480,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
                     value = args[++i];
                 }
                 if (name == "-s" || name == "--size") {
-                    const auto size = parseSizeText(*value);
-                    if (!size) {
-                        return usageError("invalid frame size '" + *value +
-                                          "' (expected WIDTHxHEIGHT in decimal)");
+                    std::string reason;
+                    options.size = sizeFromOption(*value, reason);
+                    if (!options.size) {
+                        return usageError(reason);
                     }
-                    const auto fits = [](std::int64_t v) {
-                        return v <= std::numeric_limits<std::int32_t>::max();
-                    };
-                    const auto width = static_cast<std::int32_t>(
-                        fits(size->first) ? size->first : std::numeric_limits<std::int32_t>::max());
-                    const auto height = static_cast<std::int32_t>(
-                        fits(size->second) ? size->second
-                                           : std::numeric_limits<std::int32_t>::max());
-                    try {
-                        if (!fits(size->first) || !fits(size->second)) {
-                            throw Error("frame size " + *value + " is too large");
-                        }
-                        checkFrameSize(width, height);
-                    } catch (const Error& e) {
-                        return usageError(e.text());
-                    }
-                    options.size = FrameSize{width, height};
                 } else if (name == "-p" || name == "--order") {
                     const auto order = pixelOrderFromOption(*value);
                     if (!order) {

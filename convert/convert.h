@@ -37,11 +37,6 @@ struct ParsedCommandLine {
 // Parses the arguments after the program name.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 
-// Parses "WIDTHxHEIGHT": two runs of plain decimal digits (no sign, no spaces, no hexadecimal)
-// joined by a lower-case "x". Gives no value for any other text; the numbers are then checked
-// as the viewer checks a frame size (checkFrameSize) by the caller.
-std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::string& text);
-
 // The input's name with its extension (the part from the last "." of the file name, unless the
 // name starts with it) replaced by ".bmp" or ".png", in the same folder.
 std::string defaultOutputName(const std::string& input, OutputFormat format);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "frame/error.h"
 #include "frame/frame_format.h"
+#include "frame/frame_state.h"
 
 namespace tintora {
 
@@ -53,6 +55,52 @@ std::uint64_t frameOffset(std::uint64_t frameNumber, std::uint64_t frameBytes) {
     if (frameBytes != 0 && before > std::numeric_limits<std::uint64_t>::max() / frameBytes)
         return std::numeric_limits<std::uint64_t>::max();
     return before * frameBytes;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::string& text) {
+    // Saturated just above the 32-bit range; none unless all digits.
+    const auto decimal = [](std::string_view digits) -> std::optional<std::int64_t> {
+        constexpr std::int64_t kCap = std::int64_t{INT32_MAX} + 1;
+        if (digits.empty())
+            return std::nullopt;
+        std::int64_t value = 0;
+        for (char c : digits) {
+            if (!isDigit(c))
+                return std::nullopt;
+            value = std::min(kCap, value * 10 + (c - '0'));
+        }
+        return value;
+    };
+    const auto cross = text.find('x');
+    if (cross == std::string::npos)
+        return std::nullopt;
+    const std::string_view all(text);
+    const auto width = decimal(all.substr(0, cross));
+    const auto height = decimal(all.substr(cross + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return std::make_pair(*width, *height);
+}
+
+std::optional<FrameSize> sizeFromOption(const std::string& value, std::string& reason) {
+    const auto size = parseSizeText(value);
+    if (!size) {
+        reason = "invalid frame size '" + value + "' (expected WIDTHxHEIGHT in decimal)";
+        return std::nullopt;
+    }
+    if (size->first > INT32_MAX || size->second > INT32_MAX) {
+        reason = "frame size " + value + " is too large";
+        return std::nullopt;
+    }
+    const FrameSize frameSize{static_cast<std::int32_t>(size->first),
+                              static_cast<std::int32_t>(size->second)};
+    try {
+        checkFrameSize(frameSize.width, frameSize.height);
+    } catch (const Error& e) {
+        reason = e.text();
+        return std::nullopt;
+    }
+    return frameSize;
 }
 
 std::optional<FrameSize> sizeFromFileName(std::string_view name) {

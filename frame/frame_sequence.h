@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tintora {
@@ -21,6 +23,15 @@ struct FrameSize {
     std::int32_t width, height;
     bool operator==(const FrameSize&) const = default;
 };
+
+// Parses "WIDTHxHEIGHT": two runs of plain decimal digits (no sign, no spaces, no hexadecimal)
+// joined by a lower-case "x". Gives no value for any other text. Numbers beyond the 32-bit range
+// come out as 2^31, so that checkFrameSize refuses them without overflowing.
+std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::string& text);
+
+// The frame size a command-line value names: parseSizeText's numbers, checked as the viewer checks
+// a frame size (checkFrameSize). Gives none, with the usage error's reason in `reason`, otherwise.
+std::optional<FrameSize> sizeFromOption(const std::string& value, std::string& reason);
 
 // The size a "WxH" token in a file name gives: decimal digits, "x" or "X", decimal digits, with
 // no digit just before or after it (e.g. "clip_1920x1080_50.yuv" gives 1920 x 1080). The first
