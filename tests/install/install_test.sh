@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks what a user gets: both programs run, the
-# converter matches the build's output byte for byte, the desktop entry, MIME type, icon and
-# manual pages are in place and valid, and the viewer starts from a read-only bin folder.
+# Installs the build into a temporary prefix and checks what a user gets: the programs run, the
+# converter matches the build's output byte for byte, the comparison program tells equal frames
+# from different ones, the desktop entry, MIME type, icon and manual pages are in place and valid,
+# and the viewer starts from a read-only bin folder.
 # Arguments: the build folder and the build's own tintora-convert.
 set -euo pipefail
 build=$1
@@ -25,12 +26,13 @@ need groff
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/tintora bin/tintora-convert; do
+for file in bin/tintora bin/tintora-convert bin/tintora-compare; do
     [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
 for file in share/applications/tintora.desktop share/mime/packages/tintora.xml \
             share/icons/hicolor/scalable/apps/tintora.svg \
-            share/man/man1/tintora.1 share/man/man1/tintora-convert.1; do
+            share/man/man1/tintora.1 share/man/man1/tintora-convert.1 \
+            share/man/man1/tintora-compare.1; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 
@@ -55,6 +57,20 @@ for format in bmp png; do
 done
 # 54 header bytes and 8 rows of 16 x 3 = 48 bytes.
 [ "$(stat -c %s "$work/installed.bmp" 2>/dev/null)" = 438 ] || fail "the BMP is not 438 bytes"
+
+# The comparison program: the same version as the converter, and a frame against itself and
+# against another.
+compare_version=$("$prefix/bin/tintora-compare" --version) || fail "installed tintora-compare --version failed"
+[ "$compare_version" = "tintora-compare ${version#tintora-convert }" ] ||
+    fail "tintora-compare's version line is '$compare_version'"
+printf '\x80\x80\x80\x80' >"$work/grey.yuv"
+"$prefix/bin/tintora-compare" -s 2x1 "$work/grey.yuv" "$work/grey.yuv" >"$work/same.txt" ||
+    fail "tintora-compare finds a frame unlike itself"
+[ "$(tail -n 1 "$work/same.txt")" = "$(printf 'average\tinf\tinf\tinf')" ] ||
+    fail "tintora-compare's average line for equal frames is '$(tail -n 1 "$work/same.txt")'"
+status=0
+"$prefix/bin/tintora-compare" -s 16x8 "$frame" "$work/grey.yuv" >/dev/null 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "tintora-compare ends with $status for different files"
 
 # The desktop entry: valid, opening files of our MIME type with an installed program and icon.
 desktop=$prefix/share/applications/tintora.desktop
@@ -84,7 +100,7 @@ fi
 xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/tintora.svg" || fail "the icon is not well-formed"
 
 # Manual pages render without a warning.
-for page in tintora tintora-convert; do
+for page in tintora tintora-convert tintora-compare; do
     warnings=$(groff -man -ww -z -K utf8 "$prefix/share/man/man1/$page.1" 2>&1) ||
         fail "$page.1 does not render"
     [ -z "$warnings" ] || fail "$page.1 renders with warnings: $warnings"

@@ -1,0 +1,315 @@
+// tintora-compare: parsing its command line and comparing two raw frame files frame by frame.
+#include "compare/compare.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+#include "compare/file_compare.h"
+#include "compare/frame_compare.h"
+#include "frame/file_input.h"
+#include "frame/frame_format.h"
+#include "picture/bitmap.h"
+#include "picture/bmp_file.h"
+#include "picture/output_file.h"
+
+#ifndef TINTORA_VERSION
+#define TINTORA_VERSION "unknown"
+#endif
+
+namespace tintora {
+
+namespace {
+
+constexpr const char* kProgram = "tintora-compare";
+constexpr const char* kUsage =
+    "usage: tintora-compare [-s WIDTHxHEIGHT] [-p ORDER] [--frames LIST] [--csv] "
+    "[--diff-out DIR] A B";
+
+constexpr const char* kHelp =
+    "Compares two raw YUV 4:2:2 frame files frame by frame: the PSNR of Y, Cb and Cr of each\n"
+    "frame, and of the mean squared error over all of them.\n"
+    "\n"
+    "  -s, --size WIDTHxHEIGHT  frame size in decimal (default: a WIDTHxHEIGHT token in the\n"
+    "                           name of A, or else of B)\n"
+    "  -p, --order ORDER        byte order: uyvy (default), yuy2, yvyu or vyuy\n"
+    "      --frames LIST        frames to compare: all (default), or numbers and ranges\n"
+    "                           from 1, e.g. 1,3,5-9; only frames both files hold are compared\n"
+    "      --csv                comma-separated output instead of tab-separated\n"
+    "      --diff-out DIR       also write each compared frame's difference picture,\n"
+    "                           128 + 4 x (A - B) per RGB channel, as DIR/diff_0001.bmp, ...\n"
+    "      --help               show this help and exit\n"
+    "      --version            show the version and exit\n"
+    "\n"
+    "Output: a line \"frame Y Cb Cr\", one line per frame with its PSNRs in dB (two decimals,\n"
+    "or inf for equal planes), and a line \"average\" with the PSNRs of the mean squared\n"
+    "error.\n"
+    "\n"
+    "Exit status: 0 when every compared sample is equal and both files hold the same number\n"
+    "of frames, 1 when anything differs, 2 for a usage error or a file that cannot be read\n"
+    "or written.\n";
+
+ParsedCompareCommandLine usageError(std::string reason) {
+    ParsedCompareCommandLine parsed;
+    parsed.action = ParsedCompareCommandLine::Action::UsageError;
+    parsed.error = std::move(reason);
+    return parsed;
+}
+
+bool isExistingFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// One of the two files, opened and checked to hold frames.
+struct InputFile {
+    std::string name;
+    int fd = -1;
+    std::uint64_t length = 0;
+};
+
+// Opens a regular file; reports and gives false when it cannot.
+bool openInput(const std::string& name, InputFile& file, std::ostream& err) {
+    file.name = name;
+    file.fd = openForReading(name);
+    if (file.fd < 0) {
+        err << kProgram << ": " << name << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        err << kProgram << ": " << name << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        err << kProgram << ": " << name << ": " << std::strerror(EISDIR) << '\n';
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        err << kProgram << ": " << name << ": not a regular file\n";
+        return false;
+    }
+    file.length = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+// The folder's file for frame `frame`: diff_0001.bmp and so on, at least four digits.
+std::string differenceName(const std::string& folder, std::uint64_t frame) {
+    char name[40];
+    std::snprintf(name, sizeof name, "diff_%04llu.bmp", static_cast<unsigned long long>(frame));
+    return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+// Writes the difference picture atomically; gives the empty text, or the reason it failed.
+std::string writeDifference(const std::uint8_t* picture, FrameSize size, const std::string& name) {
+    const std::unique_ptr<Bitmap> bitmap = MakeBitmap(picture, size.width, size.height);
+    AtomicOutput file(name);
+    std::string failure = file.open();
+    if (failure.empty()) {
+        if (const int error = writeBmp(*bitmap, file.fd()); error != 0) {
+            failure = std::strerror(error);
+        } else {
+            failure = file.commit();
+        }
+    }
+    return failure;
+}
+
+}  // namespace
+
+ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>& args) {
+    ParsedCompareCommandLine parsed;
+    CompareOptions& options = parsed.options;
+    std::vector<std::string> files;
+    bool onlyFiles = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (onlyFiles || arg.size() < 2 || arg[0] != '-') {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        // The option's name and, for those that take one, its value: "--size=V", "--size V",
+        // "-sV" or "-s V".
+        std::string name;
+        std::optional<std::string> value;
+        if (arg.compare(0, 2, "--") == 0) {
+            const auto equals = arg.find('=');
+            name = arg.substr(0, equals);
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            }
+        } else {
+            name = arg.substr(0, 2);
+            if (arg.size() > 2) {
+                value = arg.substr(2);
+            }
+        }
+        const bool takesValue = name == "-s" || name == "--size" || name == "-p" ||
+                                name == "--order" || name == "--frames" || name == "--diff-out";
+        if (takesValue) {
+            if (!value) {
+                if (i + 1 == args.size()) {
+                    return usageError("option " + name + " needs a value");
+                }
+                value = args[++i];
+            }
+            if (name == "-s" || name == "--size") {
+                std::string reason;
+                options.size = sizeFromOption(*value, reason);
+                if (!options.size) {
+                    return usageError(reason);
+                }
+            } else if (name == "-p" || name == "--order") {
+                const auto order = pixelOrderFromOption(*value);
+                if (!order) {
+                    return usageError("unknown pixel order '" + *value +
+                                      "' (uyvy, yuy2, yvyu, vyuy, uyvy422, yuyv422 or yvyu422)");
+                }
+                options.order = *order;
+            } else if (name == "--frames") {
+                auto frames = parseFrameList(*value);
+                if (!frames) {
+                    return usageError("invalid frame list '" + *value +
+                                      "' (all, or numbers and ranges from 1 such as 1,3,5-9)");
+                }
+                options.frames = std::move(*frames);
+            } else {
+                if (value->empty()) {
+                    return usageError("option " + name + " needs a value");
+                }
+                options.diffOut = *value;
+            }
+            continue;
+        }
+        if (value) {
+            return usageError("option " + name + " takes no value");
+        }
+        if (name == "--csv") {
+            options.csv = true;
+        } else if (name == "--help") {
+            parsed.action = ParsedCompareCommandLine::Action::Help;
+            return parsed;
+        } else if (name == "--version") {
+            parsed.action = ParsedCompareCommandLine::Action::Version;
+            return parsed;
+        } else {
+            return usageError("unknown option " + name);
+        }
+    }
+    if (files.size() != 2) {
+        return usageError(files.size() < 2 ? "two files A and B are needed"
+                                           : "more than two files given");
+    }
+    options.fileA = files[0];
+    options.fileB = files[1];
+    if (!options.size) {
+        // The frame size a file name carries, A's first; two names naming different sizes leave
+        // the choice to the user.
+        const auto sizeA = sizeFromFileName(options.fileA);
+        const auto sizeB = sizeFromFileName(options.fileB);
+        if (sizeA && sizeB && !(*sizeA == *sizeB)) {
+            return usageError("the names of " + options.fileA + " and " + options.fileB +
+                              " give different frame sizes; give one with -s");
+        }
+        options.size = sizeA ? sizeA : sizeB;
+        if (!options.size) {
+            return usageError("no frame size: give -s WIDTHxHEIGHT (neither " + options.fileA +
+                              " nor " + options.fileB + " names one)");
+        }
+    }
+    return parsed;
+}
+
+int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const ParsedCompareCommandLine parsed = parseCompareCommandLine(args);
+    const CompareOptions& options = parsed.options;
+    switch (parsed.action) {
+        case ParsedCompareCommandLine::Action::Help:
+            out << kUsage << "\n\n" << kHelp;
+            return 0;
+        case ParsedCompareCommandLine::Action::Version:
+            out << kProgram << ' ' << TINTORA_VERSION << '\n';
+            return 0;
+        case ParsedCompareCommandLine::Action::UsageError:
+            err << kProgram << ": " << parsed.error << '\n' << kUsage << '\n';
+            return 2;
+        case ParsedCompareCommandLine::Action::Compare:
+            break;
+    }
+    if (options.diffOut && !isExistingFolder(*options.diffOut)) {
+        err << kProgram << ": " << *options.diffOut << " is not an existing folder\n"
+            << kUsage << '\n';
+        return 2;
+    }
+
+    InputFile a;
+    InputFile b;
+    const bool opened = openInput(options.fileA, a, err) && openInput(options.fileB, b, err);
+    const FileDescriptor closeA(a.fd);
+    const FileDescriptor closeB(b.fd);
+    if (!opened) {
+        return 2;
+    }
+    const FrameSize size = *options.size;
+    const std::uint64_t frameBytes = frameInputBytes(size.width, size.height);
+    const std::uint64_t framesA = frameCount(a.length, frameBytes);
+    const std::uint64_t framesB = frameCount(b.length, frameBytes);
+    if (framesA != framesB) {
+        err << kProgram << ": warning: " << a.name << " holds " << framesA << " frames and "
+            << b.name << " holds " << framesB << " at " << size.width << 'x' << size.height
+            << "; only the frames both hold are compared\n";
+    }
+    const std::vector<FrameRange> ranges = options.frames.within(std::min(framesA, framesB));
+    if (ranges.empty()) {
+        err << kProgram << ": no selected frame is in both files (they hold " << framesA << " and "
+            << framesB << " frames)\n";
+        return 2;
+    }
+
+    const char separator = options.csv ? ',' : '\t';
+    out << "frame" << separator << "Y" << separator << "Cb" << separator << "Cr\n";
+    const auto printRow = [&](const std::string& label, const PlanePsnr& psnr) {
+        out << label << separator << formatPsnr(psnr.y) << separator << formatPsnr(psnr.cb)
+            << separator << formatPsnr(psnr.cr) << '\n';
+    };
+
+    FileComparer comparer(size.width, size.height, options.order);
+    PlaneErrors total;
+    std::uint64_t compared = 0;
+    bool written = true;
+    for (const FrameRange& range : ranges) {
+        for (std::uint64_t frame = range.first; frame <= range.last; ++frame) {
+            PlaneErrors errors;
+            if (options.diffOut) {
+                errors = comparer.compareWithDifference(a.fd, b.fd, frame);
+                const std::string name = differenceName(*options.diffOut, frame);
+                if (const std::string failure = writeDifference(comparer.difference(), size, name);
+                    !failure.empty()) {
+                    err << kProgram << ": cannot write " << name << ": " << failure << '\n';
+                    written = false;
+                }
+            } else {
+                errors = comparer.compare(a.fd, b.fd, frame);
+            }
+            printRow(std::to_string(frame), planePsnr(errors, comparer.pixelCount()));
+            total += errors;
+            ++compared;
+        }
+    }
+    printRow("average", planePsnr(total, comparer.pixelCount(), compared));
+    out.flush();
+    if (!written) {
+        return 2;
+    }
+    return total.zero() && framesA == framesB ? 0 : 1;
+}
+
+}  // namespace tintora

@@ -1,0 +1,42 @@
+// tintora-compare: parsing its command line and comparing two raw frame files frame by frame.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/frame_sequence.h"
+#include "frame/pixel_order.h"
+
+namespace tintora {
+
+struct CompareOptions {
+    std::optional<FrameSize> size;  // -s; when left out, from a WxH token in a file name
+    PixelOrder order = PixelOrder::Uyvy;
+    FrameList frames = FrameList::all();
+    bool csv = false;
+    std::optional<std::string> diffOut;  // --diff-out: the folder for the difference pictures
+    std::string fileA;
+    std::string fileB;
+};
+
+// What the command line asks for. A usage error carries its one-line reason.
+struct ParsedCompareCommandLine {
+    enum class Action { Compare, Help, Version, UsageError };
+    Action action = Action::Compare;
+    CompareOptions options;
+    std::string error;
+};
+
+// Parses the arguments after the program name.
+ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>& args);
+
+// Runs the whole command: the PSNR table goes to out; help and version too. Warnings and errors go
+// to err. Returns the exit status: 0 when every compared sample is equal and the files hold the
+// same number of frames, 1 when anything differs, 2 for a usage error or a file that cannot be
+// read (or a difference picture that cannot be written).
+int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tintora

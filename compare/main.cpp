@@ -1,0 +1,22 @@
+// tintora-compare: compares two raw YUV 4:2:2 frame files frame by frame from the command line.
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "compare/compare.h"
+#include "frame/error.h"
+#include "picture/output_file.h"
+
+int main(int argc, char** argv) {
+    try {
+        tintora::installInterruptCleanup();
+        const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        return tintora::runCompare(args, std::cout, std::cerr);
+    } catch (const tintora::Error& e) {
+        std::cerr << "tintora-compare: " << e.text() << '\n';
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tintora-compare: out of memory\n";
+    }
+    return 2;
+}

@@ -1,0 +1,203 @@
+// Runs tintora-compare as a process: its tables, exit codes, messages and difference pictures.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace tintora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// 2 x 1 frames of mid grey (R, G, B 128), and the same with Y0 of frame 2 one higher.
+const Bytes kGrey = {128, 128, 128, 128};
+const Bytes kTwoGrey = {128, 128, 128, 128, 128, 128, 128, 128};
+const Bytes kSecondOff = {128, 128, 128, 128, 128, 129, 128, 128};
+
+class CompareCli : public TempFolderTest<> {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
+        writeFile(dir_ / "a.yuv", kTwoGrey);
+        writeFile(dir_ / "same.yuv", kTwoGrey);
+        writeFile(dir_ / "clip_2x1.yuv", kTwoGrey);
+        writeFile(dir_ / "clip_4x1.yuv", kTwoGrey);
+        writeFile(dir_ / "b.yuv", kSecondOff);
+        writeFile(dir_ / "one.yuv", kGrey);
+        fs::create_directory(dir_ / "sub");
+        fs::create_directory(dir_ / "out");
+    }
+
+    // Runs the program in the fixture folder with stdout and stderr caught in files.
+    Outcome run(const std::vector<std::string>& args) {
+        const fs::path outFile = dir_.parent_path() / (dir_.filename().string() + ".out");
+        const fs::path errFile = dir_.parent_path() / (dir_.filename().string() + ".err");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(20);  // a run that blocks fails instead of hanging
+            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+                ::chdir(dir_.c_str()) != 0) {
+                ::_exit(127);
+            }
+            std::vector<char*> argv{const_cast<char*>(TINTORA_COMPARE_PATH)};
+            for (const auto& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(TINTORA_COMPARE_PATH, argv.data());
+            ::_exit(127);
+        }
+        Outcome outcome;
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = readText(outFile);
+        outcome.err = readText(errFile);
+        fs::remove(outFile);
+        fs::remove(errFile);
+        return outcome;
+    }
+};
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;                       // the whole of stdout
+    std::vector<std::string> errContains;  // none: stderr stays empty
+};
+
+void PrintTo(const CliCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CompareCliCases : public CompareCli, public ::testing::WithParamInterface<CliCase> {};
+
+TEST_P(CompareCliCases, OutputMessagesAndExitStatus) {
+    const auto& c = GetParam();
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    if (c.status == 0 && c.args[0] == "--help") {
+        EXPECT_EQ(outcome.out.rfind(c.out, 0), 0u) << outcome.out;
+    } else {
+        EXPECT_EQ(outcome.out, c.out);
+    }
+    if (c.errContains.empty()) {
+        EXPECT_EQ(outcome.err, "");
+    }
+    for (const auto& text : c.errContains) {
+        EXPECT_NE(outcome.err.find(text), std::string::npos) << "stderr: " << outcome.err;
+    }
+}
+
+const char* const kUsageLine =
+    "usage: tintora-compare [-s WIDTHxHEIGHT] [-p ORDER] [--frames LIST] [--csv] "
+    "[--diff-out DIR] A B";
+
+// Frame 2 of b.yuv has one Y sample of two off by one: MSE 0.5, 10 log10(130050) = 51.14; over
+// both frames the mean MSE is 0.25: 54.15. Read as YUY2 that byte is Cb, one sample a frame: 48.13
+// for the frame, 51.14 for the mean MSE 0.5.
+const char* const kEqualTable =
+    "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\n2\tinf\tinf\tinf\naverage\tinf\tinf\tinf\n";
+const char* const kDifferentTable =
+    "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\n2\t51.14\tinf\tinf\naverage\t54.15\tinf\tinf\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, CompareCliCases, ::testing::Values(
+    CliCase{"Help", {"--help"}, 0, kUsageLine, {}},
+    CliCase{"Version", {"--version"}, 0, "tintora-compare 2.2.0\n", {}},
+    CliCase{"EqualFilesExitZero", {"-s", "2x1", "a.yuv", "same.yuv"}, 0, kEqualTable, {}},
+    CliCase{"DifferentFilesExitOne", {"-s", "2x1", "a.yuv", "b.yuv"}, 1, kDifferentTable, {}},
+    CliCase{"Csv", {"--csv", "--size=2x1", "a.yuv", "b.yuv"}, 1,
+            "frame,Y,Cb,Cr\n1,inf,inf,inf\n2,51.14,inf,inf\naverage,54.15,inf,inf\n", {}},
+    CliCase{"FrameList", {"-s2x1", "--frames", "2", "a.yuv", "b.yuv"}, 1,
+            "frame\tY\tCb\tCr\n2\t51.14\tinf\tinf\naverage\t51.14\tinf\tinf\n", {}},
+    CliCase{"EqualFramesOfDifferentFilesExitZero", {"-s", "2x1", "--frames", "1", "a.yuv",
+                                                    "b.yuv"}, 0,
+            "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\naverage\tinf\tinf\tinf\n", {}},
+    CliCase{"Order", {"-s", "2x1", "-p", "yuy2", "a.yuv", "b.yuv"}, 1,
+            "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\n2\tinf\t48.13\tinf\naverage\tinf\t51.14\tinf\n",
+            {}},
+    CliCase{"OrderByOtherToolsName", {"-s", "2x1", "--order", "yuyv422", "a.yuv", "b.yuv"}, 1,
+            "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\n2\tinf\t48.13\tinf\naverage\tinf\t51.14\tinf\n",
+            {}},
+    CliCase{"FrameCountsDifferWarnsAndExitsOne", {"-s", "2x1", "a.yuv", "one.yuv"}, 1,
+            "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\naverage\tinf\tinf\tinf\n",
+            {"warning: a.yuv holds 2 frames and one.yuv holds 1"}},
+    CliCase{"SizeFromTheName", {"clip_2x1.yuv", "b.yuv"}, 1, kDifferentTable, {}},
+    CliCase{"SizeFromTheSecondName", {"b.yuv", "clip_2x1.yuv"}, 1, kDifferentTable, {}},
+    CliCase{"SizeOptionOverridesTheName", {"-s", "2x1", "clip_4x1.yuv", "b.yuv"}, 1,
+            kDifferentTable, {}},
+    CliCase{"NamesGivingDifferentSizes", {"clip_2x1.yuv", "clip_4x1.yuv"}, 2, "",
+            {"give different frame sizes", kUsageLine}},
+    CliCase{"NoSize", {"a.yuv", "b.yuv"}, 2, "", {"no frame size", kUsageLine}},
+    CliCase{"BadSize", {"-s", "2by1", "a.yuv", "b.yuv"}, 2, "", {"invalid frame size '2by1'"}},
+    CliCase{"SizeZero", {"-s", "0x1", "a.yuv", "b.yuv"}, 2, "",
+            {"フレームサイズ 0×1 は扱えません"}},
+    CliCase{"UnknownOrder", {"-s", "2x1", "-p", "rgb", "a.yuv", "b.yuv"}, 2, "",
+            {"unknown pixel order 'rgb'"}},
+    CliCase{"BadFrameList", {"-s", "2x1", "--frames", "0", "a.yuv", "b.yuv"}, 2, "",
+            {"invalid frame list '0'"}},
+    CliCase{"NoSelectedFrameInBoth", {"-s", "2x1", "--frames", "3-4", "a.yuv", "b.yuv"}, 2, "",
+            {"no selected frame is in both files"}},
+    CliCase{"OneFile", {"-s", "2x1", "a.yuv"}, 2, "", {"two files A and B are needed"}},
+    CliCase{"ThreeFiles", {"-s", "2x1", "a.yuv", "b.yuv", "one.yuv"}, 2, "",
+            {"more than two files"}},
+    CliCase{"UnknownOption", {"-z", "a.yuv", "b.yuv"}, 2, "", {"unknown option -z"}},
+    CliCase{"FlagWithValue", {"--csv=yes", "-s", "2x1", "a.yuv", "b.yuv"}, 2, "",
+            {"option --csv takes no value"}},
+    CliCase{"MissingValue", {"a.yuv", "b.yuv", "--frames"}, 2, "", {"--frames needs a value"}},
+    CliCase{"MissingFile", {"-s", "2x1", "a.yuv", "missing.yuv"}, 2, "",
+            {"tintora-compare: missing.yuv: No such file or directory\n"}},
+    CliCase{"Folder", {"-s", "2x1", "sub", "a.yuv"}, 2, "",
+            {"tintora-compare: sub: Is a directory\n"}},
+    CliCase{"DiffOutNotAFolder", {"-s", "2x1", "--diff-out", "a.yuv", "a.yuv", "b.yuv"}, 2, "",
+            {"a.yuv is not an existing folder"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The 54-byte header of a 2 x 1 24-bit BMP worked out field by field, then the one row: 2 pixels
+// of B, G, R and two bytes of padding.
+const Bytes kHeader2x1 = {
+    'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,         // file header: size 62, data at 54
+    40,  0,   0,  0, 2, 0, 0, 0, 1, 0, 0,  0, 1, 0, 24, 0,  // 40-byte info, 2 x 1, 24 bits
+    0,   0,   0,  0, 8, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+Bytes withHeader(Bytes row) {
+    Bytes file = kHeader2x1;
+    file.insert(file.end(), row.begin(), row.end());
+    return file;
+}
+
+// Frame 1 is equal: 128 everywhere. In frame 2, A's first pixel is R, G, B 128 and B's 129:
+// 128 + 4 x (128 - 129) = 124.
+TEST_F(CompareCli, DifferencePicturesAreWrittenPerComparedFrame) {
+    const Outcome outcome = run({"-s", "2x1", "--diff-out", "out", "a.yuv", "b.yuv"});
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.out, kDifferentTable);
+    EXPECT_EQ(readFile(dir_ / "out" / "diff_0001.bmp"),
+              withHeader({128, 128, 128, 128, 128, 128, 0, 0}));
+    EXPECT_EQ(readFile(dir_ / "out" / "diff_0002.bmp"),
+              withHeader({124, 124, 124, 128, 128, 128, 0, 0}));
+    const std::vector<fs::path> written(fs::directory_iterator(dir_ / "out"), {});
+    EXPECT_EQ(written.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tintora
