@@ -143,6 +143,27 @@ std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t 
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> stepFrame(std::uint64_t current, std::uint64_t count, FrameStep step) {
+    std::uint64_t target = current;
+    switch (step) {
+        case FrameStep::Next:
+            target = current < count ? current + 1 : current;
+            break;
+        case FrameStep::Previous:
+            target = current > 1 ? current - 1 : current;
+            break;
+        case FrameStep::First:
+            target = 1;
+            break;
+        case FrameStep::Last:
+            target = count;
+            break;
+    }
+    if (target == current || target < 1 || target > count)
+        return std::nullopt;
+    return target;
+}
+
 FrameList::FrameList(bool all, std::vector<FrameRange> ranges) : all_(all) {
     std::sort(ranges.begin(), ranges.end(),
               [](const FrameRange& a, const FrameRange& b) { return a.first < b.first; });

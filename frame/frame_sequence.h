@@ -52,6 +52,13 @@ bool fitsWholeFrames(std::uint64_t fileLength, std::uint64_t frameBytes);
 // first of kCandidateSizes whose frames do. None for an empty file or when no size fits.
 std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength);
 
+// A step through the frames of a file.
+enum class FrameStep { Next, Previous, First, Last };
+
+// The frame a step leads to from `current` among frames 1..count, or none when it would leave
+// them or not move at all (the next of the last frame, the first when on it, and so on).
+std::optional<std::uint64_t> stepFrame(std::uint64_t current, std::uint64_t count, FrameStep step);
+
 // A run of frame numbers first..last, both from 1.
 struct FrameRange {
     std::uint64_t first, last;

@@ -8,6 +8,8 @@ namespace tintora {
 
 inline constexpr const char* kSettingsFileName = "tintora.ini";
 inline constexpr const char* kSettingsSection = "FORM";
+// The section of the view's choices, such as the byte order ("ORDER").
+inline constexpr const char* kViewSection = "VIEW";
 inline constexpr std::int32_t kDefaultWidth = 720;
 inline constexpr std::int32_t kDefaultHeight = 486;
 

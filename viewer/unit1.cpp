@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "frame/frame_format.h"
+#include "frame/paths.h"
 #include "frame/whole_number.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
@@ -108,6 +110,7 @@ void TForm1::buildComponents() {
     Size1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     addAction(Size1);
     Label3 = makeLabel("<- Ctrl+X (有効/無効)", client, 200, 4, 114, 12);
+    buildSequence(client);
 
     setTabOrder(Edit_Width, Edit_Height);
     Edit_Width->setFocus();
@@ -138,6 +141,8 @@ void TForm1::FormCreate() {
         QString::number(SettingsFile->readInteger(kSettingsSection, "WIDTH", kDefaultWidth)));
     Edit_Height->setText(
         QString::number(SettingsFile->readInteger(kSettingsSection, "HEIGHT", kDefaultHeight)));
+    sequence_->setOrder(pixelOrderFromName(SettingsFile->readString(kViewSection, "ORDER", ""))
+                            .value_or(PixelOrder::Uyvy));
 
     FrameHeight = strToInt(text(Edit_Height));
     FrameWidth = strToInt(text(Edit_Width));
@@ -157,6 +162,8 @@ void TForm1::FormClose() {
     if (SettingsFile) {
         SettingsFile->writeInteger(kSettingsSection, "WIDTH", strToInt(text(Edit_Width)));
         SettingsFile->writeInteger(kSettingsSection, "HEIGHT", strToInt(text(Edit_Height)));
+        SettingsFile->writeString(kViewSection, "ORDER",
+                                  std::string(pixelOrderName(sequence_->order())));
         SettingsFile.reset();
     }
     FreeFrameBuffer();
@@ -234,14 +241,23 @@ void TForm1::updateSaveEnabled() {
 }
 
 bool TForm1::OpenFrame() {
-    if (LoadFrame(text(Edit_Width), text(Edit_Height)) == -1) {
+    sequence_->setFrame(1);
+    return loadShownFrame();
+}
+
+bool TForm1::loadShownFrame() {
+    if (LoadFrame(text(Edit_Width), text(Edit_Height), sequence_->frame(), sequence_->order()) ==
+        -1) {
         messages_.showMessage(kOpenFailedMessage);
         FreeFrameBuffer();
         updateSaveEnabled();
+        sequence_->cleared();
         return false;
     }
     ShowFrame();
     updateSaveEnabled();
+    sequence_->shown(CurrentFile.substr(ExtractDir(CurrentFile).size()), FileLength,
+                     frameInputBytes(FrameWidth, FrameHeight), FrameCount);
     return true;
 }
 

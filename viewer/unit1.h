@@ -15,7 +15,9 @@
 #include "frame/frame_state.h"
 #include "settings/ini_file.h"
 #include "viewer/file_list_box.h"
+#include "viewer/frame_sequence_view.h"
 #include "viewer/picture_widget.h"
+#include "viewer/strip_labels.h"
 #include "viewer/ui_services.h"
 #include "viewer/zoom_state.h"
 
@@ -89,7 +91,18 @@ class TForm1 : public QMainWindow, public FrameState {
     void ZoomFit1Click();     // view menu
     void Loupe1Click();       // view menu
 
-    // Loads CurrentFile and shows it; false (after the message) when the file cannot be opened.
+    // Frames of the file on show (unit1_sequence.cpp): Right, Page Down, Left, Page Up, Home and
+    // End step through them; an order item decodes the frame on show again; the candidate item
+    // opens the file again at the candidate size.
+    void FrameKeyDown(int key);  // a Qt key code
+    void OrderClick(PixelOrder order);
+    void CandidateSize1Click();
+    // The row of labels in the strip, and the frames' items, labels and state.
+    StripLabels& strip() { return *strip_; }
+    FrameSequenceView& sequence() { return *sequence_; }
+
+    // Loads frame 1 of CurrentFile and shows it; false (after the message) when the file cannot
+    // be opened.
     // Throws Error for a size that does not convert or is refused, leaving the state unchanged.
     bool OpenFrame();
     void ShowFrame();
@@ -133,6 +146,9 @@ class TForm1 : public QMainWindow, public FrameState {
   private:
     void buildComponents();
     void buildViewMenu();  // view menu
+    void buildSequence(QWidget* client);
+    // Loads the frame number and order of sequence_ and shows it, as OpenFrame does.
+    bool loadShownFrame();
     // True when the key is a shortcut of the window's own commands, which the size fields must
     // leave to the window.
     bool isWindowShortcut(const QKeyEvent* key) const;  // view menu
@@ -165,6 +181,8 @@ class TForm1 : public QMainWindow, public FrameState {
     ZoomState zoom_;
     LoupeWindow* loupe_ = nullptr;
     std::optional<QPoint> loupePixel_;
+    std::unique_ptr<StripLabels> strip_;
+    std::unique_ptr<FrameSequenceView> sequence_;
 };
 
 // The single main window, or null when there is none.

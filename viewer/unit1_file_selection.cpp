@@ -113,6 +113,23 @@ void TForm1::FormKeyDown(int key) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_PageDown:
+        case Qt::Key_Left:
+        case Qt::Key_PageUp:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (FrameLoaded) {
+                event->accept();
+                const int key = event->key();
+                guarded([this, key] { FrameKeyDown(key); });
+                return;
+            }
+            break;
+        default:
+            break;
+    }
     // Modifier keys make no difference to stepping.
     const int key = event->key() == Qt::Key_Space       ? kKeySpace
                     : event->key() == Qt::Key_Backspace ? kKeyBackspace

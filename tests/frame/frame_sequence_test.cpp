@@ -157,6 +157,33 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"BeyondSixtyFourBits", "18446744073709551616", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StepCase {
+    const char* name;
+    std::uint64_t current, count;
+    FrameStep step;
+    std::optional<std::uint64_t> target;
+};
+
+class StepFrameTest : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(StepFrameTest, MovesWithinTheFileOrNotAtAll) {
+    EXPECT_EQ(stepFrame(GetParam().current, GetParam().count, GetParam().step), GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StepFrameTest,
+    ::testing::Values(StepCase{"Next", 2, 17, FrameStep::Next, 3},
+                      StepCase{"NextOfTheLast", 17, 17, FrameStep::Next, std::nullopt},
+                      StepCase{"Previous", 2, 17, FrameStep::Previous, 1},
+                      StepCase{"PreviousOfTheFirst", 1, 17, FrameStep::Previous, std::nullopt},
+                      StepCase{"First", 9, 17, FrameStep::First, 1},
+                      StepCase{"FirstWhenOnIt", 1, 17, FrameStep::First, std::nullopt},
+                      StepCase{"Last", 9, 17, FrameStep::Last, 17},
+                      StepCase{"LastWhenOnIt", 17, 17, FrameStep::Last, std::nullopt},
+                      StepCase{"OneFrameNext", 1, 1, FrameStep::Next, std::nullopt},
+                      StepCase{"OneFrameLast", 1, 1, FrameStep::Last, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PixelOrderNames, RoundTripAndRefuseOthers) {
     const std::pair<PixelOrder, const char*> names[] = {{PixelOrder::Uyvy, "UYVY"},
                                                         {PixelOrder::Yuy2, "YUY2"},

@@ -509,7 +509,8 @@ void Unit1Test::closeWritesSettings() {
     }
     QVERIFY(!form.isVisible());
     QVERIFY(recorders_->log.empty());
-    QCOMPARE(fileLines(settingsPath_), (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=486"}));
+    QCOMPARE(fileLines(settingsPath_),
+             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=486", "[VIEW]", "ORDER=UYVY"}));
     QCOMPARE(form.FrameBuffer, nullptr);
 }
 
@@ -528,7 +529,8 @@ void Unit1Test::closeCreatesSettingsFolder() {
     QVERIFY(!std::filesystem::exists(path("config")));
     QVERIFY(form.close());
     QVERIFY(recorders_->log.empty());
-    QCOMPARE(fileLines(settingsPath_), (QStringList{"[FORM]", "WIDTH=720", "HEIGHT=486"}));
+    QCOMPARE(fileLines(settingsPath_),
+             (QStringList{"[FORM]", "WIDTH=720", "HEIGHT=486", "[VIEW]", "ORDER=UYVY"}));
 }
 
 void Unit1Test::closeRefused() {

@@ -153,9 +153,16 @@ void ZoomTest::viewMenuItems() {
     QCOMPARE(form.MainMenu1->actions().at(1), form.View1->menuAction());
     QCOMPARE(form.View1->title(), QStringLiteral("表示(&V)"));
     const QList<QAction*> items = form.View1->actions();
-    QCOMPARE(items.size(), 6);
-    const QList<QAction*> expected = {form.ZoomIn1,  form.ZoomOut1, form.ZoomActual1,
-                                      form.ZoomFit1, form.N2,       form.Loupe1};
+    // The frames' items (byte order and size candidate) follow the zoom items.
+    const QList<QAction*> expected = {form.ZoomIn1,
+                                      form.ZoomOut1,
+                                      form.ZoomActual1,
+                                      form.ZoomFit1,
+                                      form.N2,
+                                      form.Loupe1,
+                                      form.sequence().separator(),
+                                      form.sequence().orderMenu()->menuAction(),
+                                      form.sequence().candidateItem()};
     QCOMPARE(items, expected);
     QCOMPARE(form.ZoomIn1->text(), QStringLiteral("拡大(&I)"));
     QCOMPARE(form.ZoomOut1->text(), QStringLiteral("縮小(&O)"));

@@ -1,0 +1,298 @@
+// Tests of the frames of a file in the window: the stepping keys at both ends, the frame label,
+// the byte-order items and their setting, and the size candidate.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recorders.h"
+#include "viewer/application.h"
+#include "viewer/unit1.h"
+
+using tintora::PixelOrder;
+using tintora::TForm1;
+using tintora::testing::EventLog;
+using tintora::testing::Recorders;
+
+Q_DECLARE_METATYPE(PixelOrder)
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void writeBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Three grey 2 x 1 frames of Y 10, 20 and 30: R = G = B = Y.
+const Bytes kThreeFrames = {128, 10, 128, 10, 128, 20, 128, 20, 128, 30, 128, 30};
+
+// The settings file's lines.
+QStringList fileLines(const std::string& path) {
+    const Bytes bytes = readBytes(path);
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class SequenceTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void keysStepWithinTheFile_data();
+    void keysStepWithinTheFile();
+    void openingShowsFrameOneAndSaveTakesTheFrameOnShow();
+    void orderItemsDecodeTheFrameAgain();
+    void orderSetting_data();
+    void orderSetting();
+    void candidateLabelAndItem_data();
+    void candidateLabelAndItem();
+    void candidateOpensAtItsSize();
+
+  private:
+    // Writes the settings (size w x h), makes and shows the window, and opens file by the dialog.
+    TForm1& showAndOpen(const std::string& file, int width = 2, int height = 1,
+                        const std::string& extraSettings = "");
+    std::string path(const char* name) const { return dir_->filePath(name).toStdString(); }
+    void press(Qt::Key key) { QTest::keyClick(form_->windowHandle(), key); }
+    Bytes shownPixels() const {
+        return Bytes(form_->FrameBuffer,
+                     form_->FrameBuffer + std::size_t(form_->FrameWidth) * form_->FrameHeight * 3);
+    }
+    QLabel* frameLabel() const { return form_->sequence().frameLabel(); }
+    QLabel* candidateLabel() const { return form_->sequence().candidateLabel(); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Recorders> recorders_;
+    std::unique_ptr<TForm1> form_;
+};
+
+void SequenceTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    recorders_ = std::make_unique<Recorders>();
+    static_cast<tintora::TintoraApplication*>(qApp)->setMessages(&recorders_->messages);
+}
+
+void SequenceTest::cleanup() {
+    form_.reset();
+    static_cast<tintora::TintoraApplication*>(qApp)->setMessages(nullptr);
+    recorders_.reset();
+    dir_.reset();
+}
+
+TForm1& SequenceTest::showAndOpen(const std::string& file, int width, int height,
+                                  const std::string& extraSettings) {
+    std::ofstream(path("tintora.ini")) << "[FORM]\nWIDTH=" << width << "\nHEIGHT=" << height << "\n"
+                                       << extraSettings;
+    form_ = std::make_unique<TForm1>(recorders_->services(), path("tintora.ini"),
+                                     std::vector<std::string>{});
+    form_->show();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(form_.get());
+    if (!file.empty()) {
+        recorders_->openDialog.answers.push_back(file);
+        form_->Open1->trigger();
+    }
+    return *form_;
+}
+
+void SequenceTest::keysStepWithinTheFile_data() {
+    QTest::addColumn<QList<int>>("keys");  // pressed after opening, frame 1 on show
+    QTest::addColumn<int>("frame");        // the frame then on show
+    QTest::addColumn<int>("beeps");
+    const int right = Qt::Key_Right, left = Qt::Key_Left, pageDown = Qt::Key_PageDown,
+              pageUp = Qt::Key_PageUp, home = Qt::Key_Home, end = Qt::Key_End;
+    QTest::newRow("Right") << QList<int>{right} << 2 << 0;
+    QTest::newRow("Page Down twice") << QList<int>{pageDown, pageDown} << 3 << 0;
+    QTest::newRow("Right past the last") << QList<int>{end, right} << 3 << 1;
+    QTest::newRow("Left") << QList<int>{end, left} << 2 << 0;
+    QTest::newRow("Page Up") << QList<int>{end, pageUp} << 2 << 0;
+    QTest::newRow("Left before the first") << QList<int>{left} << 1 << 1;
+    QTest::newRow("Page Up before the first") << QList<int>{pageUp} << 1 << 1;
+    QTest::newRow("Home") << QList<int>{end, home} << 1 << 0;
+    QTest::newRow("Home on the first") << QList<int>{home} << 1 << 1;
+    QTest::newRow("End") << QList<int>{end} << 3 << 0;
+    QTest::newRow("End on the last") << QList<int>{end, end} << 3 << 1;
+}
+
+// The frame on show, its label and the beeps; nothing wraps and no message is shown.
+void SequenceTest::keysStepWithinTheFile() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, frame);
+    QFETCH(int, beeps);
+    writeBytes(path("seq.yuv"), kThreeFrames);
+    TForm1& form = showAndOpen(path("seq.yuv"));
+    QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム 1/3"));
+    for (int key : keys) {
+        press(static_cast<Qt::Key>(key));
+    }
+    const auto y = static_cast<std::uint8_t>(frame * 10);
+    QCOMPARE(shownPixels(), (Bytes{y, y, y, y, y, y}));
+    QCOMPARE(qRed(form.Image1->picture().pixel(0, 0)), int{y});
+    QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム %1/3").arg(frame));
+    QCOMPARE(recorders_->beeper.beeps, beeps);
+    QVERIFY(recorders_->messages.messages.empty());
+    QVERIFY(form.FrameLoaded);
+    QCOMPARE(form.windowHandle()->title(), QString::fromStdString(path("seq.yuv")));
+}
+
+// The label's left edge is at 330; opening again shows frame 1; Ctrl+S saves the frame on show.
+void SequenceTest::openingShowsFrameOneAndSaveTakesTheFrameOnShow() {
+    writeBytes(path("seq.yuv"), kThreeFrames);
+    TForm1& form = showAndOpen(path("seq.yuv"));
+    QVERIFY(frameLabel()->isVisible());
+    QCOMPARE(frameLabel()->x(), 330);
+    QVERIFY(!candidateLabel()->isVisible());
+    press(Qt::Key_End);
+    recorders_->saveDialog.answers.push_back(path("saved.bmp"));
+    QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    const Bytes saved = readBytes(path("saved.bmp"));
+    QCOMPARE(saved.size(), std::size_t{62});
+    QCOMPARE(Bytes(saved.begin() + 54, saved.end()), (Bytes{30, 30, 30, 30, 30, 30, 0, 0}));
+
+    recorders_->openDialog.answers.push_back(path("seq.yuv"));
+    form.Open1->trigger();
+    QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム 1/3"));
+    QCOMPARE(shownPixels(), (Bytes{10, 10, 10, 10, 10, 10}));
+
+    // A file that cannot be opened leaves no frame label behind.
+    recorders_->openDialog.answers.push_back(path("missing.yuv"));
+    form.Open1->trigger();
+    QVERIFY(!frameLabel()->isVisible());
+}
+
+// The four exclusive items; each decodes the frame on show at once, in its byte order. The bytes
+// are those of a pixel pair with Cb 128, Cr 255, Y0 16 and Y1 255 in YUY2 order, which in UYVY
+// order read as Cb 16, Y0 128, Cr 255, Y1 255 instead.
+void SequenceTest::orderItemsDecodeTheFrameAgain() {
+    writeBytes(path("yuy2.yuv"), {16, 128, 255, 255});
+    TForm1& form = showAndOpen(path("yuy2.yuv"));
+    tintora::FrameSequenceView& sequence = form.sequence();
+    QCOMPARE(sequence.orderMenu()->title(), QStringLiteral("画素の並び(&P)"));
+    QVERIFY(form.View1->actions().contains(sequence.orderMenu()->menuAction()));
+    const QStringList names = {"UYVY", "YUY2", "YVYU", "VYUY"};
+    const QList<QAction*> items = sequence.orderMenu()->actions();
+    QCOMPARE(items.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(items[i]->text(), names[i]);
+        QVERIFY(items[i]->isCheckable());
+        QCOMPARE(items[i]->isChecked(), i == 0);
+    }
+    const Bytes asUyvy = shownPixels();
+    sequence.orderItem(PixelOrder::Yuy2)->trigger();
+    QVERIFY(sequence.orderItem(PixelOrder::Yuy2)->isChecked());
+    QVERIFY(!sequence.orderItem(PixelOrder::Uyvy)->isChecked());
+    // (16 + 178.05, 16 - 90.67, 16 - 0.15) and (255 + 178.05, 255 - 90.67, 255 - 0.15).
+    QCOMPARE(shownPixels(), (Bytes{194, 0, 15, 255, 164, 254}));
+    QCOMPARE(qRed(form.Image1->picture().pixel(0, 0)), 194);
+    QVERIFY(asUyvy != shownPixels());
+    sequence.orderItem(PixelOrder::Uyvy)->trigger();
+    QCOMPARE(shownPixels(), asUyvy);
+    QVERIFY(recorders_->log.empty());
+}
+
+void SequenceTest::orderSetting_data() {
+    QTest::addColumn<QString>("stored");  // the [VIEW] section at start
+    QTest::addColumn<PixelOrder>("order");
+    QTest::newRow("missing") << "" << PixelOrder::Uyvy;
+    QTest::newRow("YUY2") << "[VIEW]\nORDER=YUY2\n" << PixelOrder::Yuy2;
+    QTest::newRow("VYUY") << "[VIEW]\nORDER=VYUY\n" << PixelOrder::Vyuy;
+    QTest::newRow("lower case is unknown") << "[VIEW]\nORDER=yvyu\n" << PixelOrder::Uyvy;
+    QTest::newRow("unknown") << "[VIEW]\nORDER=NV12\n" << PixelOrder::Uyvy;
+}
+
+// The order read at start is checked; at close ORDER is written after WIDTH and HEIGHT, with
+// nothing else of the file changed.
+void SequenceTest::orderSetting() {
+    QFETCH(QString, stored);
+    QFETCH(PixelOrder, order);
+    TForm1& form = showAndOpen("", 352, 288, stored.toStdString());
+    QCOMPARE(form.sequence().order(), order);
+    QVERIFY(form.sequence().orderItem(order)->isChecked());
+    form.sequence().orderItem(PixelOrder::Yvyu)->trigger();
+    QVERIFY(form.close());
+    QCOMPARE(fileLines(path("tintora.ini")),
+             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=YVYU"}));
+}
+
+void SequenceTest::candidateLabelAndItem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("candidate");  // the label's text, empty when hidden
+    // Typed 3 x 3: five groups, 20 bytes a frame. 2 x 3 takes 12 bytes, 4 x 2 16, 352 x 288
+    // 202752 and 176 x 144 50688.
+    QTest::newRow("fits") << "clip_2x3.yuv" << 40 << "";
+    QTest::newRow("name token") << "clip_2x3.yuv" << 36 << "サイズ候補: 2×3";
+    QTest::newRow("name token that does not fit") << "clip_4x2.yuv" << 36 << "";
+    QTest::newRow("from the list") << "clip.yuv" << 50688 << "サイズ候補: 176×144";
+    QTest::newRow("several in the list fit") << "clip.yuv" << 202752 << "サイズ候補: 352×288";
+    QTest::newRow("none") << "clip.yuv" << 36 << "";
+}
+
+void SequenceTest::candidateLabelAndItem() {
+    QFETCH(QString, name);
+    QFETCH(int, length);
+    QFETCH(QString, candidate);
+    const std::string file = path(name.toUtf8().constData());
+    writeBytes(file, Bytes(static_cast<std::size_t>(length), 128));
+    TForm1& form = showAndOpen(file, 3, 3);
+    QCOMPARE(candidateLabel()->isVisible(), !candidate.isEmpty());
+    QCOMPARE(form.sequence().candidateItem()->isEnabled(), !candidate.isEmpty());
+    if (!candidate.isEmpty()) {
+        QCOMPARE(candidateLabel()->text(), candidate);
+        // After the frame label, in the same row.
+        QVERIFY(candidateLabel()->x() > frameLabel()->x() + frameLabel()->width());
+        QCOMPARE(candidateLabel()->y(), frameLabel()->y());
+    }
+    QCOMPARE(form.FrameWidth, 3);  // the typed size is shown first
+}
+
+// Ctrl+G puts the candidate in the size fields and opens the file again at frame 1.
+void SequenceTest::candidateOpensAtItsSize() {
+    writeBytes(path("clip_2x3.yuv"), {128, 10, 128, 10, 128, 20, 128, 20, 128, 30, 128, 30});
+    TForm1& form = showAndOpen(path("clip_2x3.yuv"), 3, 1);
+    QCOMPARE(form.sequence().candidateItem()->text(), QStringLiteral("候補のサイズで開く(&G)"));
+    QCOMPARE(form.sequence().candidateItem()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    press(Qt::Key_Right);
+    QTest::keyClick(form.windowHandle(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(form.Edit_Width->text(), QStringLiteral("2"));
+    QCOMPARE(form.Edit_Height->text(), QStringLiteral("3"));
+    QCOMPARE(form.FrameWidth, 2);
+    QCOMPARE(form.FrameHeight, 3);
+    QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム 1/1"));
+    QVERIFY(!candidateLabel()->isVisible());
+    QVERIFY(!form.sequence().candidateItem()->isEnabled());
+    QCOMPARE(shownPixels(),
+             (Bytes{10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20, 30, 30, 30, 30, 30, 30}));
+    QVERIFY(recorders_->log.empty());
+}
+
+int main(int argc, char** argv) {
+    tintora::TintoraApplication application(argc, argv);
+    SequenceTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "sequence_test.moc"

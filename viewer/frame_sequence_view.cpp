@@ -1,0 +1,82 @@
+// The frames of the file on show in the window: the frame number, the byte order, the size
+// candidate, their items in the view menu and their labels in the strip.
+#include "viewer/frame_sequence_view.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
+
+#include "viewer/strip_labels.h"
+
+namespace tintora {
+
+namespace {
+
+std::size_t indexOf(PixelOrder order) {
+    return static_cast<std::size_t>(order);
+}
+
+}  // namespace
+
+FrameSequenceView::FrameSequenceView(QMenu* viewMenu, StripLabels& strip,
+                                     std::function<void(PixelOrder)> onOrder,
+                                     std::function<void()> onCandidate, QObject* parent)
+    : QObject(parent), strip_(strip) {
+    separator_ = viewMenu->addSeparator();
+    orderMenu_ = viewMenu->addMenu(QStringLiteral("画素の並び(&P)"));
+    orderGroup_ = new QActionGroup(this);
+    orderGroup_->setExclusive(true);
+    for (PixelOrder order : kPixelOrders) {
+        QAction* item = orderMenu_->addAction(
+            QString::fromUtf8(pixelOrderName(order).data(), pixelOrderName(order).size()));
+        item->setCheckable(true);
+        orderGroup_->addAction(item);
+        orderItems_[indexOf(order)] = item;
+        connect(item, &QAction::triggered, this, [this, order, onOrder] {
+            order_ = order;
+            onOrder(order);
+        });
+    }
+    orderItems_[indexOf(order_)]->setChecked(true);
+    candidateItem_ = viewMenu->addAction(QStringLiteral("候補のサイズで開く(&G)"));
+    candidateItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    candidateItem_->setEnabled(false);
+    connect(candidateItem_, &QAction::triggered, this, [onCandidate] { onCandidate(); });
+
+    frameLabel_ = strip_.add();
+    candidateLabel_ = strip_.add();
+}
+
+QAction* FrameSequenceView::orderItem(PixelOrder order) const {
+    return orderItems_[indexOf(order)];
+}
+
+void FrameSequenceView::setOrder(PixelOrder order) {
+    order_ = order;
+    orderItems_[indexOf(order)]->setChecked(true);
+}
+
+void FrameSequenceView::shown(const std::string& fileName, std::uint64_t fileLength,
+                              std::uint64_t frameBytes, std::uint64_t frameCount) {
+    strip_.setText(frameLabel_, QStringLiteral("フレーム %1/%2").arg(frame_).arg(frameCount));
+    candidate_.reset();
+    if (!fitsWholeFrames(fileLength, frameBytes)) {
+        candidate_ = sizeCandidate(fileName, fileLength);
+    }
+    strip_.setText(
+        candidateLabel_,
+        candidate_
+            ? QStringLiteral("サイズ候補: %1×%2").arg(candidate_->width).arg(candidate_->height)
+            : QString());
+    candidateItem_->setEnabled(candidate_.has_value());
+}
+
+void FrameSequenceView::cleared() {
+    strip_.setText(frameLabel_, QString());
+    strip_.setText(candidateLabel_, QString());
+    candidate_.reset();
+    candidateItem_->setEnabled(false);
+}
+
+}  // namespace tintora

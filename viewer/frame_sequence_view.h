@@ -1,0 +1,70 @@
+// The frames of the file on show in the window: the frame number, the byte order, the size
+// candidate, their items in the view menu and their labels in the strip.
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "frame/frame_sequence.h"
+#include "frame/pixel_order.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+
+namespace tintora {
+
+class StripLabels;
+
+class FrameSequenceView : public QObject {
+    Q_OBJECT
+
+  public:
+    // Adds the byte-order submenu and the candidate item to the end of viewMenu, and the frame and
+    // candidate labels to the strip. onOrder runs when an order is chosen, onCandidate when the
+    // candidate item is.
+    FrameSequenceView(QMenu* viewMenu, StripLabels& strip, std::function<void(PixelOrder)> onOrder,
+                      std::function<void()> onCandidate, QObject* parent = nullptr);
+
+    // Menu items and labels, for the window and its tests.
+    QAction* separator() const { return separator_; }
+    QMenu* orderMenu() const { return orderMenu_; }
+    QAction* orderItem(PixelOrder order) const;
+    QAction* candidateItem() const { return candidateItem_; }
+    QLabel* frameLabel() const { return frameLabel_; }
+    QLabel* candidateLabel() const { return candidateLabel_; }
+
+    std::uint64_t frame() const { return frame_; }
+    void setFrame(std::uint64_t frame) { frame_ = frame; }
+    PixelOrder order() const { return order_; }
+    // Sets the order and checks its item.
+    void setOrder(PixelOrder order);
+    std::optional<FrameSize> candidate() const { return candidate_; }
+
+    // After a frame is shown: "フレーム k/N", and the size candidate when the file's length is not
+    // a whole number of frames of frameBytes.
+    void shown(const std::string& fileName, std::uint64_t fileLength, std::uint64_t frameBytes,
+               std::uint64_t frameCount);
+    // No frame on show: both labels hidden, the candidate item disabled.
+    void cleared();
+
+  private:
+    StripLabels& strip_;
+    QAction* separator_ = nullptr;
+    QMenu* orderMenu_ = nullptr;
+    QActionGroup* orderGroup_ = nullptr;
+    std::array<QAction*, 4> orderItems_{};
+    QAction* candidateItem_ = nullptr;
+    QLabel* frameLabel_ = nullptr;
+    QLabel* candidateLabel_ = nullptr;
+    std::uint64_t frame_ = 1;
+    PixelOrder order_ = PixelOrder::Uyvy;
+    std::optional<FrameSize> candidate_;
+};
+
+}  // namespace tintora

@@ -1,0 +1,69 @@
+// Frames of the file on show in the main window: stepping keys, the byte order and the size
+// candidate.
+#include <QLineEdit>
+
+#include "frame/frame_sequence.h"
+#include "viewer/unit1.h"
+
+namespace tintora {
+
+void TForm1::buildSequence(QWidget* client) {
+    strip_ = std::make_unique<StripLabels>(client);
+    sequence_ = std::make_unique<FrameSequenceView>(
+        View1, *strip_, [this](PixelOrder order) { guarded([this, order] { OrderClick(order); }); },
+        [this] { guarded([this] { CandidateSize1Click(); }); }, this);
+}
+
+void TForm1::FrameKeyDown(int key) {
+    if (!FrameLoaded) {
+        return;
+    }
+    FrameStep step;
+    switch (key) {
+        case Qt::Key_Right:
+        case Qt::Key_PageDown:
+            step = FrameStep::Next;
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_PageUp:
+            step = FrameStep::Previous;
+            break;
+        case Qt::Key_Home:
+            step = FrameStep::First;
+            break;
+        case Qt::Key_End:
+            step = FrameStep::Last;
+            break;
+        default:
+            return;
+    }
+    const std::optional<std::uint64_t> target = stepFrame(sequence_->frame(), FrameCount, step);
+    if (!target) {
+        // At either end: no wrap, no message.
+        beeper().beep();
+        return;
+    }
+    sequence_->setFrame(*target);
+    FrameLoaded = loadShownFrame();
+}
+
+void TForm1::OrderClick(PixelOrder order) {
+    sequence_->setOrder(order);
+    // The frame on show is decoded again at once; stepping stays as it was unless the file is
+    // gone.
+    if (FrameBuffer != nullptr && !CurrentFile.empty() && !loadShownFrame()) {
+        FrameLoaded = false;
+    }
+}
+
+void TForm1::CandidateSize1Click() {
+    const std::optional<FrameSize> size = sequence_->candidate();
+    if (!size || FrameBuffer == nullptr) {
+        return;
+    }
+    Edit_Width->setText(QString::number(size->width));
+    Edit_Height->setText(QString::number(size->height));
+    FrameLoaded = OpenFrame();
+}
+
+}  // namespace tintora
