@@ -57,12 +57,13 @@ void FrameSequenceView::setOrder(PixelOrder order) {
     orderItems_[indexOf(order)]->setChecked(true);
 }
 
-void FrameSequenceView::shown(const std::string& fileName, std::uint64_t fileLength,
+void FrameSequenceView::shown(const std::string& path, std::uint64_t fileLength,
                               std::uint64_t frameBytes, std::uint64_t frameCount) {
+    shownFile_ = path;
     strip_.setText(frameLabel_, QStringLiteral("フレーム %1/%2").arg(frame_).arg(frameCount));
     candidate_.reset();
     if (!fitsWholeFrames(fileLength, frameBytes)) {
-        candidate_ = sizeCandidate(fileName, fileLength);
+        candidate_ = sizeCandidate(path.substr(path.rfind('/') + 1), fileLength);
     }
     strip_.setText(
         candidateLabel_,
@@ -73,6 +74,7 @@ void FrameSequenceView::shown(const std::string& fileName, std::uint64_t fileLen
 }
 
 void FrameSequenceView::cleared() {
+    shownFile_.clear();
     strip_.setText(frameLabel_, QString());
     strip_.setText(candidateLabel_, QString());
     candidate_.reset();

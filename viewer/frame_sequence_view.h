@@ -46,10 +46,12 @@ class FrameSequenceView : public QObject {
     void setOrder(PixelOrder order);
     std::optional<FrameSize> candidate() const { return candidate_; }
 
-    // After a frame is shown: "フレーム k/N", and the size candidate when the file's length is not
-    // a whole number of frames of frameBytes.
-    void shown(const std::string& fileName, std::uint64_t fileLength, std::uint64_t frameBytes,
+    // After a frame of the file at path is shown: "フレーム k/N", and the size candidate when the
+    // file's length is not a whole number of frames of frameBytes.
+    void shown(const std::string& path, std::uint64_t fileLength, std::uint64_t frameBytes,
                std::uint64_t frameCount);
+    // The file whose frame is on show; empty when none is.
+    const std::string& shownFile() const { return shownFile_; }
     // No frame on show: both labels hidden, the candidate item disabled.
     void cleared();
 
@@ -65,6 +67,7 @@ class FrameSequenceView : public QObject {
     std::uint64_t frame_ = 1;
     PixelOrder order_ = PixelOrder::Uyvy;
     std::optional<FrameSize> candidate_;
+    std::string shownFile_;
 };
 
 }  // namespace tintora

@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "frame/frame_format.h"
-#include "frame/paths.h"
 #include "frame/whole_number.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
@@ -256,8 +255,7 @@ bool TForm1::loadShownFrame() {
     }
     ShowFrame();
     updateSaveEnabled();
-    sequence_->shown(CurrentFile.substr(ExtractDir(CurrentFile).size()), FileLength,
-                     frameInputBytes(FrameWidth, FrameHeight), FrameCount);
+    sequence_->shown(CurrentFile, FileLength, frameInputBytes(FrameWidth, FrameHeight), FrameCount);
     return true;
 }
 

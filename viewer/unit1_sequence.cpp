@@ -15,7 +15,8 @@ void TForm1::buildSequence(QWidget* client) {
 }
 
 void TForm1::FrameKeyDown(int key) {
-    if (!FrameLoaded) {
+    // A name refused since the frame was shown is current but not on show: nothing to step in.
+    if (!FrameLoaded || CurrentFile != sequence_->shownFile()) {
         return;
     }
     FrameStep step;
@@ -51,14 +52,14 @@ void TForm1::OrderClick(PixelOrder order) {
     sequence_->setOrder(order);
     // The frame on show is decoded again at once; stepping stays as it was unless the file is
     // gone.
-    if (FrameBuffer != nullptr && !CurrentFile.empty() && !loadShownFrame()) {
+    if (FrameBuffer != nullptr && CurrentFile == sequence_->shownFile() && !loadShownFrame()) {
         FrameLoaded = false;
     }
 }
 
 void TForm1::CandidateSize1Click() {
     const std::optional<FrameSize> size = sequence_->candidate();
-    if (!size || FrameBuffer == nullptr) {
+    if (!size || FrameBuffer == nullptr || CurrentFile != sequence_->shownFile()) {
         return;
     }
     Edit_Width->setText(QString::number(size->width));

@@ -70,6 +70,7 @@ class SequenceTest : public QObject {
     void candidateLabelAndItem_data();
     void candidateLabelAndItem();
     void candidateOpensAtItsSize();
+    void refusedNameIsNotDecoded();
 
   private:
     // Writes the settings (size w x h), makes and shows the window, and opens file by the dialog.
@@ -287,6 +288,27 @@ void SequenceTest::candidateOpensAtItsSize() {
     QCOMPARE(shownPixels(),
              (Bytes{10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20, 30, 30, 30, 30, 30, 30}));
     QVERIFY(recorders_->log.empty());
+}
+
+// A dropped name that is refused becomes current without being shown: the order items, the frame
+// keys and Ctrl+G leave it alone and keep the frame on show.
+void SequenceTest::refusedNameIsNotDecoded() {
+    writeBytes(path("seq.yuv"), kThreeFrames);
+    writeBytes(path("notes.txt"), {128, 99, 128, 99});
+    TForm1& form = showAndOpen(path("seq.yuv"));
+    form.WMDropFiles(path("notes.txt"));
+    QCOMPARE(recorders_->messages.messages.size(), std::size_t{1});
+    form.sequence().orderItem(PixelOrder::Yvyu)->trigger();
+    press(Qt::Key_Right);
+    press(Qt::Key_End);
+    QCOMPARE(shownPixels(), (Bytes{10, 10, 10, 10, 10, 10}));
+    QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム 1/3"));
+    QCOMPARE(recorders_->messages.messages.size(), std::size_t{1});
+    QCOMPARE(recorders_->beeper.beeps, 0);
+    // The order chosen meanwhile applies to the next file opened.
+    recorders_->openDialog.answers.push_back(path("seq.yuv"));
+    form.Open1->trigger();
+    QCOMPARE(form.sequence().order(), PixelOrder::Yvyu);
 }
 
 int main(int argc, char** argv) {
