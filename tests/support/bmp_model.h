@@ -17,7 +17,8 @@ inline std::vector<std::uint8_t> bmpFileOf(const std::vector<std::uint8_t>& rgb,
     std::vector<std::uint8_t> bmp;
     const auto put = [&bmp](std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) {
-            bmp.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+            // Bytes past the value's four are 0: a shift by 32 or more would be undefined.
+            bmp.push_back(static_cast<std::uint8_t>(i < 4 ? value >> (8 * i) : 0));
         }
     };
     bmp = {'B', 'M'};
