@@ -63,8 +63,8 @@ constexpr const char* kHelp =
     "      --help               show this help and exit\n"
     "      --version            show the version and exit\n"
     "\n"
-    "Exit status: 0 when every FILE was converted, 1 when some could not be, 2 for a usage "
-    "error.\n";
+    "Exit status: 0 when every frame asked for was converted, 1 when some could not be, 2 for "
+    "a usage error.\n";
 
 ParsedCommandLine usageError(std::string reason) {
     ParsedCommandLine parsed;
