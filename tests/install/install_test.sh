@@ -31,8 +31,10 @@ for file in bin/tintora bin/tintora-convert bin/tintora-compare; do
 done
 for file in share/applications/tintora.desktop share/mime/packages/tintora.xml \
             share/icons/hicolor/scalable/apps/tintora.svg \
-            share/man/man1/tintora.1 share/man/man1/tintora-convert.1 \
-            share/man/man1/tintora-compare.1; do
+            share/icons/hicolor/256x256/apps/tintora.png \
+            share/metainfo/io.github.tintora.Tintora.metainfo.xml \
+            share/man/man1/tintora.1.gz share/man/man1/tintora-convert.1.gz \
+            share/man/man1/tintora-compare.1.gz; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 
@@ -99,9 +101,9 @@ if command -v update-mime-database >/dev/null; then
 fi
 xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/tintora.svg" || fail "the icon is not well-formed"
 
-# Manual pages render without a warning.
+# Manual pages render on a terminal (where Japanese text shows) without a warning.
 for page in tintora tintora-convert tintora-compare; do
-    warnings=$(groff -man -ww -z -K utf8 "$prefix/share/man/man1/$page.1" 2>&1) ||
+    warnings=$(zcat "$prefix/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z -K utf8 2>&1) ||
         fail "$page.1 does not render"
     [ -z "$warnings" ] || fail "$page.1 renders with warnings: $warnings"
 done
