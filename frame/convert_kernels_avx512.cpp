@@ -128,7 +128,9 @@ TINTORA_TARGET inline void convertThirtyTwoGroups(__m512i groups0, __m512i group
 template <bool kReorder>
 TINTORA_TARGET inline void convertRun(const std::uint8_t* uyvy, std::uint8_t* rgb,
                                       std::size_t pixelCount, __m512i toUyvy) {
-    const auto reorder = [toUyvy](__m512i groups) TINTORA_TARGET {
+    // Captured by default: the UYVY instantiation never uses the pattern, which clang would
+    // warn about for a named capture.
+    const auto reorder = [=](__m512i groups) TINTORA_TARGET {
         if constexpr (kReorder)
             return _mm512_shuffle_epi8(groups, toUyvy);
         else
