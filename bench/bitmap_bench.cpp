@@ -1,14 +1,18 @@
 // Speed of building B, G, R bitmap rows from an R, G, B frame: each swap kernel this CPU runs,
-// MakeBitmap itself (with its allocation), and a memcpy of the same bytes.
+// MakeBitmap itself (with its allocation), and a memcpy of the same bytes; and the save command,
+// through its batch buffer, beside building the whole bitmap and writing that.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
 #include "picture/bitmap.h"
+#include "picture/bmp_file.h"
 #include "picture/swap_kernels.h"
 
 namespace {
@@ -69,6 +73,24 @@ void runMakeBitmap(benchmark::State& state, Size size) {
     countBytes(state, f);
 }
 
+// Saving to a file in the temporary folder (page cache, so the conversion and copying dominate):
+// the save command as it is, or the whole bitmap built first and written in gathered row writes.
+void runSave(benchmark::State& state, Size size, bool wholeBitmap) {
+    Frame f(size);
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "tintora-save-bench.bmp").string();
+    for (auto _ : state) {
+        if (wholeBitmap) {
+            tintora::saveBitmapAsBmp(*tintora::MakeBitmap(f.rgb.data(), size.width, size.height),
+                                     file);
+        } else {
+            tintora::saveFrameAsBmp(f.rgb.data(), size.width, size.height, file);
+        }
+    }
+    std::remove(file.c_str());
+    countBytes(state, f);
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
     for (const Size& size : kSizes) {
         const std::string suffix = std::string("/") + size.name;
@@ -82,6 +104,10 @@ void runMakeBitmap(benchmark::State& state, Size size) {
         benchmark::RegisterBenchmark(("swap/memcpy" + suffix).c_str(), runMemcpy, size)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("MakeBitmap" + suffix).c_str(), runMakeBitmap, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("save/batched" + suffix).c_str(), runSave, size, false)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("save/wholeBitmap" + suffix).c_str(), runSave, size, true)
             ->Unit(benchmark::kMicrosecond);
     }
     return true;
