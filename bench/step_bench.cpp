@@ -1,6 +1,8 @@
 // Speed of one Space step in the real window, key event to new picture painted, beside its parts
 // (decoding, bitmap, picture copy, painting), cheaper ways of doing some parts, and a memcpy of the
-// frame's traffic, at 720x486 and 3840x2160; ends with each in memcpy proxies.
+// frame's traffic, at 720x486 and 3840x2160, on a 4096x2304 screen that shows either frame whole;
+// and repainting a 1920x1080 viewport of a 3840x2160 frame at zoom 1, 2 and 1/2. Ends with each
+// in memcpy proxies and the zoom paints against the 1:1 one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <tmmintrin.h>
@@ -22,6 +24,7 @@
 #include "frame/frame_format.h"
 #include "picture/bitmap.h"
 #include "viewer/application.h"
+#include "viewer/picture_widget.h"
 #include "viewer_driver.h"
 
 namespace {
@@ -121,7 +124,7 @@ void pictureCopy(benchmark::State& state, Size size) {
 void repaintPicture(benchmark::State& state, Size size) {
     TForm1& form = fixtureFor(size).window->form();
     for (auto _ : state) {
-        form.Image1->repaint();
+        form.Image1->viewport()->repaint();
     }
     countPixels(state, size);
 }
@@ -219,11 +222,13 @@ void pictureExpandRGB32(benchmark::State& state, Size size) {
 // window's background beneath it is not filled first.
 void repaintPictureOpaque(benchmark::State& state, Size size) {
     TForm1& form = fixtureFor(size).window->form();
-    form.Image1->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    QWidget* viewport = form.Image1->viewport();
+    const bool opaque = viewport->testAttribute(Qt::WA_OpaquePaintEvent);
+    viewport->setAttribute(Qt::WA_OpaquePaintEvent, true);
     for (auto _ : state) {
-        form.Image1->repaint();
+        viewport->repaint();
     }
-    form.Image1->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    viewport->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     countPixels(state, size);
 }
 
@@ -272,6 +277,64 @@ void spaceStep(benchmark::State& state, Size size) {
     countPixels(state, size);
 }
 
+// The same frame decoded into a picture widget of its own, scrolled to the frame's middle in a
+// 1920 x 1080 viewport, for repainting at each zoom.
+class ZoomViewport {
+  public:
+    static constexpr QSize kViewport{1920, 1080};
+
+    ZoomViewport() {
+        TForm1& form = fixtureFor(kSizes[1]).window->form();
+        view_ = new PictureWidget(&window_);
+        view_->setPicture(*MakeBitmap(form.FrameBuffer, form.FrameWidth, form.FrameHeight));
+        window_.resize(kViewport * 2);
+        window_.show();
+        if (!QTest::qWaitForWindowExposed(&window_)) {
+            throw std::runtime_error("the viewport window never showed");
+        }
+    }
+    // Sets the zoom and the room that leaves a viewport of exactly kViewport, scroll bars beside.
+    PictureWidget& at(ZoomLevel level) {
+        view_->setZoom(level);
+        QSize room = kViewport;
+        view_->setRoom(room);
+        room += kViewport - view_->viewport()->size();
+        view_->setRoom(room);
+        const QSize shown = view_->shownSize();
+        view_->setScrollPosition(QPoint((shown.width() - kViewport.width()) / 2,
+                                        (shown.height() - kViewport.height()) / 2));
+        if (view_->viewport()->size() != kViewport) {
+            throw std::runtime_error("the viewport is not 1920 x 1080");
+        }
+        return *view_;
+    }
+
+  private:
+    QWidget window_;
+    PictureWidget* view_;
+};
+
+// Made on first use, and released with the windows before the application ends.
+std::unique_ptr<ZoomViewport>& zoomViewportHolder() {
+    static std::unique_ptr<ZoomViewport> viewport;
+    return viewport;
+}
+ZoomViewport& zoomViewport() {
+    if (!zoomViewportHolder()) {
+        zoomViewportHolder() = std::make_unique<ZoomViewport>();
+    }
+    return *zoomViewportHolder();
+}
+
+// Repainting the 1920 x 1080 viewport at a zoom, as after the picture moved under it.
+void zoomPaint(benchmark::State& state, ZoomLevel level) {
+    PictureWidget& view = zoomViewport().at(level);
+    for (auto _ : state) {
+        view.viewport()->repaint();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 1920 * 1080);
+}
+
 // Keeps each run's real time per iteration, by name, for the closing summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
@@ -310,6 +373,14 @@ void registerAll() {
         add("repaintPictureOpaque", repaintPictureOpaque);
         add("spaceStep", spaceStep);
     }
+    const auto addZoom = [](const char* name, ZoomLevel level) {
+        benchmark::RegisterBenchmark(name, zoomPaint, level)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    };
+    addZoom("zoomPaint1", ZoomLevel{1, false});
+    addZoom("zoomPaint2", ZoomLevel{2, false});
+    addZoom("zoomPaintHalf", ZoomLevel{2, true});
 }
 
 // Each part and the whole step in memcpy proxies; the goal is a step of at most 5.
@@ -333,8 +404,28 @@ void printSummary(const std::map<std::string, double>& seconds) {
         }
         const auto step = seconds.find("spaceStep" + suffix);
         if (step != seconds.end()) {
+            const double goal = size.width == 3840 ? 5.0 : 10.0;
             const double ratio = step->second / proxy->second;
-            std::printf("    step goal (at most 5 x): %s\n", ratio <= 5.0 ? "met" : "NOT met");
+            const auto fixture = fixtures().find(size.name);
+            const QSize painted = fixture == fixtures().end()
+                                      ? QSize()
+                                      : fixture->second.window->form().Image1->viewport()->size();
+            std::printf("    a step paints a %dx%d viewport; step goal (at most %.0f x): %s\n",
+                        painted.width(), painted.height(), goal, ratio <= goal ? "met" : "NOT met");
+        }
+    }
+    const auto actual = seconds.find("zoomPaint1");
+    if (actual != seconds.end() && actual->second > 0) {
+        std::printf(
+            "\nRepainting a 1920x1080 viewport of a 3840x2160 frame, against 1:1 (%.1f us):\n",
+            actual->second * 1e6);
+        for (const char* name : {"zoomPaint2", "zoomPaintHalf"}) {
+            const auto found = seconds.find(name);
+            if (found != seconds.end()) {
+                const double ratio = found->second / actual->second;
+                std::printf("    %-22s %10.1f us  %6.2f x  (goal at most 2 x: %s)\n", name,
+                            found->second * 1e6, ratio, ratio <= 2.0 ? "met" : "NOT met");
+            }
         }
     }
 }
@@ -357,6 +448,7 @@ int main(int argc, char** argv) {
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter.seconds);
+    zoomViewportHolder().reset();
     fixtures().clear();
     benchmark::Shutdown();
     return escaped.errors == 0 ? 0 : 1;

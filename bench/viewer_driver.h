@@ -28,6 +28,11 @@
 
 namespace tintora::bench {
 
+// The screen the benchmarks assume: it holds a window showing a whole 3840 x 2160 frame at 1:1,
+// so a step paints every pixel of the frame, as on a screen larger than the frame.
+constexpr int kBenchScreenWidth = 4096;
+constexpr int kBenchScreenHeight = 2304;
+
 // Counts what would be shown or sounded; keeps only the last error text, so a long run holds no
 // growing log.
 class CountingMessages : public Messages {
@@ -177,9 +182,23 @@ class SteppingWindow {
     std::unique_ptr<TForm1> form_;
 };
 
-// Sets the headless platform; call before the QApplication is made.
-inline void useOffscreenPlatform() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+// Sets the headless platform with one screen of the given size, which the window's size is
+// capped to; call before the QApplication is made.
+inline void useOffscreenPlatform(int screenWidth = kBenchScreenWidth,
+                                 int screenHeight = kBenchScreenHeight) {
+    // Removed when the program ends; Qt reads it once, as the application starts.
+    struct ScreenFile {
+        std::string path = "/tmp/tintora-bench-screen-" + std::to_string(::getpid()) + ".json";
+        ~ScreenFile() { std::remove(path.c_str()); }
+    };
+    static ScreenFile file;
+    static std::string config;
+    std::ofstream(file.path)
+        << "{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": " << screenWidth
+        << ", \"height\": " << screenHeight
+        << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1.0}]}\n";
+    config = "offscreen:configfile=" + file.path;
+    ::setenv("QT_QPA_PLATFORM", config.c_str(), 1);
 }
 
 }  // namespace tintora::bench

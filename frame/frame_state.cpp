@@ -84,6 +84,11 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
 
 int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText,
                           std::uint64_t frameNumber, PixelOrder order) {
+    return LoadFrame(widthText, heightText, frameNumber, order, nullptr);
+}
+
+int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText,
+                          std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink) {
     const FileDescriptor file(openRegularFile(CurrentFile));
     if (file.get() < 0)
         return -1;
@@ -104,7 +109,13 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
     struct stat info {};
     FileLength = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     FrameCount = frameCount(FileLength, frameInputBytes(FrameWidth, FrameHeight));
-    DecodeFrame(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, frameNumber, order);
+    if (sink != nullptr) {
+        DecodeFrameInSlices(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_,
+                            frameNumber, order, *sink);
+    } else {
+        DecodeFrame(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, frameNumber,
+                    order);
+    }
     frameOrder_ = order;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/pixel_order.h"
+#include "frame/sliced_decode.h"
 
 namespace tintora {
 
@@ -37,6 +38,10 @@ class FrameState {
     // file's last reads as all 255.
     int LoadFrame(const std::string& widthText, const std::string& heightText,
                   std::uint64_t frameNumber, PixelOrder order);
+    // As above, decoding in slices that are handed to `sink` as they are converted (none: as
+    // above).
+    int LoadFrame(const std::string& widthText, const std::string& heightText,
+                  std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink);
     // Allocates FrameWidth x FrameHeight x 3 bytes, not initialised, together with the block the
     // file is read into. Throws Error first for a size checkFrameSize refuses; calls the
     // allocation-failure handler when the memory cannot be had.

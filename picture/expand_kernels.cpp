@@ -16,6 +16,39 @@ void expandBgrRowScalar(const std::uint8_t* __restrict bgr, std::uint32_t* __res
     }
 }
 
+void expandRgbRowScalar(const std::uint8_t* __restrict rgb, std::uint32_t* __restrict out,
+                        std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        out[i] = 0xFF000000u | std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+        rgb += 3;
+    }
+}
+
+std::span<const ExpandKernelInfo> expandRgbKernels() {
+    static const ExpandKernelInfo kernels[] = {
+        {"scalar", &expandRgbRowScalar, true},
+#if defined(__x86_64__)
+        {"ssse3", &x86::expandRgbRowSsse3, x86::swapSsse3Supported()},
+        {"avx2", &x86::expandRgbRowAvx2, x86::swapAvx2Supported()},
+#endif
+    };
+    return kernels;
+}
+
+void expandRgbRow(const std::uint8_t* rgb, std::uint32_t* out, std::size_t pixels) {
+    // Chosen once; the list runs from the slowest kernel to the fastest.
+    static const ExpandKernel best = [] {
+        ExpandKernel chosen = nullptr;
+        for (const ExpandKernelInfo& k : expandRgbKernels()) {
+            if (k.supported) {
+                chosen = k.run;
+            }
+        }
+        return chosen;
+    }();
+    best(rgb, out, pixels);
+}
+
 std::span<const ExpandKernelInfo> expandKernels() {
     // Probed once: the CPU cannot change while the program runs.
     static const ExpandKernelInfo kernels[] = {

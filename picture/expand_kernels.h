@@ -31,6 +31,12 @@ ExpandKernel bestExpandKernel();
 void expandBgrRowScalar(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
 void expandBgrRow(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
 
+// The same for R, G, B triples, as a frame buffer holds them: the kernels built in (scalar first),
+// the portable one, and the call through the fastest this CPU runs.
+std::span<const ExpandKernelInfo> expandRgbKernels();
+void expandRgbRowScalar(const std::uint8_t* rgb, std::uint32_t* out, std::size_t pixels);
+void expandRgbRow(const std::uint8_t* rgb, std::uint32_t* out, std::size_t pixels);
+
 // Fills the top bitmap.height() rows of a caller's image of 32-bit 0xFFRRGGBB pixels with the
 // bitmap's pixels, top row first. Each image row starts `imageStride` bytes after the one above;
 // the image must hold at least bitmap.width() pixels a row, every row 4-byte aligned. Writes

@@ -13,6 +13,9 @@ namespace tintora::x86 {
 void expandBgrRowSsse3(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
 void expandBgrRowAvx2(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
 void expandBgrRowAvx512(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
+// The same for R, G, B triples.
+void expandRgbRowSsse3(const std::uint8_t* rgb, std::uint32_t* out, std::size_t pixels);
+void expandRgbRowAvx2(const std::uint8_t* rgb, std::uint32_t* out, std::size_t pixels);
 
 }  // namespace tintora::x86
 

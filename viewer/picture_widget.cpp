@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -61,11 +62,10 @@ void PictureWidget::setImageAllocator(ImageAllocator allocator) {
     imageAllocator = allocator != nullptr ? allocator : allocateImage;
 }
 
-void PictureWidget::setPicture(const Bitmap& bitmap) {
+void PictureWidget::preparePicture(QSize size) {
     // The copy is kept as 32-bit pixels, which the window's backing store draws without
     // converting each pixel on every paint. The image is written over in place when it has the
     // size already and nobody else shares it; writing through bits() gives it a new cache key.
-    const QSize size(bitmap.width(), bitmap.height());
     if (picture_.size() != size || !picture_.isDetached()) {
         // A QImage that cannot get its memory comes out null; that is an allocation failure,
         // not an empty picture.
@@ -75,9 +75,53 @@ void PictureWidget::setPicture(const Bitmap& bitmap) {
         }
         picture_ = std::move(image);
     }
+}
+
+void PictureWidget::setPicture(const Bitmap& bitmap) {
+    preparePicture(QSize(bitmap.width(), bitmap.height()));
     if (!picture_.isNull()) {
         expandBitmap(bitmap, picture_.bits(), static_cast<std::size_t>(picture_.bytesPerLine()));
     }
+    sink_.received = 0;
+    pictureChanged();
+}
+
+bool PictureWidget::showDecodedPicture(std::int32_t width, std::int32_t height) {
+    const QSize size(width, height);
+    const bool whole =
+        sink_.size == size && picture_.size() == size &&
+        sink_.received == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    sink_.received = 0;
+    if (!whole) {
+        return false;
+    }
+    pictureChanged();
+    return true;
+}
+
+void PictureWidget::Sink::start(std::int32_t width, std::int32_t height) {
+    received = 0;
+    size = QSize(width, height);
+    widget_.preparePicture(size);
+}
+
+void PictureWidget::Sink::slice(std::size_t first, const std::uint8_t* rgb, std::size_t count) {
+    QImage& picture = widget_.picture_;
+    const auto width = static_cast<std::size_t>(size.width());
+    // A slice runs on from row to row.
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t pixel = first + done;
+        const std::size_t x = pixel % width;
+        const std::size_t n = std::min(count - done, width - x);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(picture.scanLine(static_cast<int>(pixel / width)));
+        expandRgbRow(rgb + done * 3, row + x, n);
+        done += n;
+    }
+    received += count;
+}
+
+void PictureWidget::pictureChanged() {
     updateReduced();
     // The picture covers the whole viewport whenever the widget has its own size, so the
     // background beneath need not be filled first.
@@ -202,6 +246,29 @@ std::optional<QPoint> PictureWidget::framePixelUnderPointer() const {
     return pointer_ ? framePixelAt(*pointer_) : std::nullopt;
 }
 
+std::uint32_t* PictureWidget::directPixels(QPainter& painter, QRect area) {
+    // Painting on screen goes into the window's backing store; where that is a 32-bit image the
+    // painter only moves by whole pixels in, the magnified pixels are written there at once, which
+    // saves drawing them from a copy. Anything else (grabbing, a scaled screen) takes the copy.
+    auto* store = dynamic_cast<QImage*>(painter.paintEngine()->paintDevice());
+    if (store == nullptr || store->devicePixelRatio() != 1.0 ||
+        (store->format() != QImage::Format_RGB32 &&
+         store->format() != QImage::Format_ARGB32_Premultiplied) ||
+        painter.deviceTransform().type() > QTransform::TxTranslate) {
+        return nullptr;
+    }
+    const QPointF offset = painter.deviceTransform().map(QPointF(0, 0));
+    const QPoint whole = offset.toPoint();
+    const QRect onStore = area.translated(whole);
+    if (QPointF(whole) != offset || !store->rect().contains(onStore)) {
+        return nullptr;
+    }
+    // Written in place: the image is the backing store's own, shared with nobody.
+    return reinterpret_cast<std::uint32_t*>(
+               const_cast<uchar*>(store->constScanLine(onStore.top()))) +
+           onStore.left();
+}
+
 void PictureWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect area = event->rect();
@@ -226,6 +293,13 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     } else {
         // Each frame pixel a block of its exact value, written here rather than left to the
         // painter's scaling, whose stepping is not exact at every factor and width.
+        if (std::uint32_t* direct = directPixels(painter, covered)) {
+            const auto* store = static_cast<const QImage*>(painter.paintEngine()->paintDevice());
+            magnifyNearest(reinterpret_cast<const std::uint32_t*>(picture_.constBits()),
+                           pixelStride(picture_), zoom_.factor, source.x(), source.y(),
+                           covered.width(), covered.height(), direct, pixelStride(*store));
+            return;
+        }
         if (scratch_.width() < covered.width() || scratch_.height() < covered.height()) {
             scratch_ = imageAllocator(covered.size().expandedTo(scratch_.size()));
         }

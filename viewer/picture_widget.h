@@ -8,7 +8,10 @@
 #include <QSize>
 #include <optional>
 
+#include "frame/sliced_decode.h"
 #include "viewer/zoom_state.h"
+
+class QPainter;
 
 namespace tintora {
 
@@ -24,6 +27,14 @@ class PictureWidget : public QAbstractScrollArea {
     // picture within its room and repaints at once. Throws std::bad_alloc, with the old picture
     // kept, when the copy cannot be allocated.
     void setPicture(const Bitmap& bitmap);
+    // Takes a frame as it is decoded, writing each slice into a new copy while the slice is still
+    // in cache; the copy is shown by showDecodedPicture(). The sink throws std::bad_alloc when the
+    // copy cannot be allocated.
+    DecodeSink& decodeSink() { return sink_; }
+    // Shows the copy the sink has just filled, as setPicture shows a bitmap's; false, showing
+    // nothing new, unless the sink received every pixel of a width x height frame since the last
+    // picture was shown.
+    bool showDecodedPicture(std::int32_t width, std::int32_t height);
     // Makes the image for a copy of the given size (null when it cannot be allocated); tests put
     // in one that fails. Null restores the default.
     using ImageAllocator = QImage (*)(const QSize& size);
@@ -71,6 +82,27 @@ class PictureWidget : public QAbstractScrollArea {
     bool viewportEvent(QEvent* event) override;
 
   private:
+    // Writes decoded slices into picture_ as 32-bit pixels.
+    class Sink : public DecodeSink {
+      public:
+        explicit Sink(PictureWidget& widget) : widget_(widget) {}
+        void start(std::int32_t width, std::int32_t height) override;
+        void slice(std::size_t first, const std::uint8_t* rgb, std::size_t count) override;
+        // Pixels received since start; the frame's size then.
+        std::size_t received = 0;
+        QSize size;
+
+      private:
+        PictureWidget& widget_;
+    };
+
+    // The first pixel of `area` (in viewport coordinates) in the 32-bit image the painter draws
+    // into, when it can be written there directly; null otherwise.
+    static std::uint32_t* directPixels(QPainter& painter, QRect area);
+    // Makes picture_ an image of `size` of its own, keeping it when it is one already.
+    void preparePicture(QSize size);
+    // Shows picture_ as it now is: its reduced copy, size, scroll bars and a repaint at once.
+    void pictureChanged();
     // Takes the size for the room and sets the scroll bars for the widget's size.
     void layOut();
     void updateScrollBars();
@@ -78,6 +110,7 @@ class PictureWidget : public QAbstractScrollArea {
     QSize scrollBarExtents() const;
 
     QImage picture_;
+    Sink sink_{*this};
     // The picture reduced to the zoom, kept while the picture and the zoom hold.
     QImage reduced_;
     // The magnified region of the last paint, reused while it is large enough.

@@ -245,8 +245,9 @@ bool TForm1::OpenFrame() {
 }
 
 bool TForm1::loadShownFrame() {
-    if (LoadFrame(text(Edit_Width), text(Edit_Height), sequence_->frame(), sequence_->order()) ==
-        -1) {
+    // The picture's display copy is written as the frame is decoded, slice by slice.
+    if (LoadFrame(text(Edit_Width), text(Edit_Height), sequence_->frame(), sequence_->order(),
+                  &Image1->decodeSink()) == -1) {
         messages_.showMessage(kOpenFailedMessage);
         FreeFrameBuffer();
         updateSaveEnabled();
@@ -266,9 +267,11 @@ void TForm1::ShowFrame() {
     Image1->setZoom(zoom_.level());
     fitWindow(QSize(FrameWidth, FrameHeight));
 
-    std::unique_ptr<Bitmap> bitmap = MakeBitmap(FrameBuffer, FrameWidth, FrameHeight);
-    Image1->setPicture(*bitmap);
-    bitmap.reset();
+    // The load filled the picture's copy; were it not so, a bitmap gives it.
+    if (!Image1->showDecodedPicture(FrameWidth, FrameHeight)) {
+        std::unique_ptr<Bitmap> bitmap = MakeBitmap(FrameBuffer, FrameWidth, FrameHeight);
+        Image1->setPicture(*bitmap);
+    }
 
     lockSize();
 }

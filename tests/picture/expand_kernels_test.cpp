@@ -124,6 +124,73 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ExpandKernels, ::testing::ValuesIn(allKernels(
                              return std::string(info.param.name);
                          });
 
+// The R, G, B kernels: the same hand-worked pixels read the other way round, and every width and
+// alignment against a plain loop, with rows ending at an unmapped page.
+class ExpandRgbKernels : public ExpandKernels {};
+
+Words rgbExpandedByHand(const std::uint8_t* rgb, std::size_t pixels) {
+    Words out(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        out[i] = 0xFF000000u | std::uint32_t{rgb[i * 3]} << 16 |
+                 std::uint32_t{rgb[i * 3 + 1]} << 8 | std::uint32_t{rgb[i * 3 + 2]};
+    }
+    return out;
+}
+
+TEST_P(ExpandRgbKernels, GivesHandWorkedPixels) {
+    Bytes rgb(17 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        rgb[i] = static_cast<std::uint8_t>(i * 5);  // pixel p: R = 15p, G = 15p + 5, B = 15p + 10
+    }
+    rgb[0] = 0xFF;           // pixel 0: R = 255, G = 5, B = 10
+    rgb[16 * 3 + 2] = 0x00;  // pixel 16: R = 240, G = 245, B = 0
+    Words out(17, 0);
+    GetParam().run(rgb.data(), out.data(), 17);
+
+    EXPECT_EQ(out[0], 0xFFFF050Au);
+    EXPECT_EQ(out[1], 0xFF0F1419u);
+    EXPECT_EQ(out[15], 0xFFE1E6EBu);
+    EXPECT_EQ(out[16], 0xFFF0F500u);
+}
+
+TEST_P(ExpandRgbKernels, MatchesPlainLoopAtEveryWidthAlignmentAndPageEnd) {
+    std::mt19937 random(12);
+    constexpr std::size_t kMargin = 16;
+    constexpr std::uint32_t kUntouched = 0xA5A5A5A5u;
+    for (std::size_t pixels = 0; pixels <= 300; ++pixels) {
+        const std::size_t sourceOffset = random() % 64;
+        const std::size_t outputOffset = random() % 16;
+        const Bytes source = randomBytes(sourceOffset + pixels * 3, random);
+        Words output(kMargin + outputOffset + pixels + kMargin, kUntouched);
+        std::uint32_t* row = output.data() + kMargin + outputOffset;
+        GetParam().run(source.data() + sourceOffset, row, pixels);
+
+        EXPECT_EQ(Words(row, row + pixels), rgbExpandedByHand(source.data() + sourceOffset, pixels))
+            << pixels << " pixels, offsets " << sourceOffset << " and " << outputOffset;
+        EXPECT_TRUE(allUntouched(output.data(), row, kUntouched)) << pixels << " pixels";
+        EXPECT_TRUE(allUntouched(row + pixels, output.data() + output.size(), kUntouched))
+            << pixels << " pixels";
+    }
+    GuardedBlock sourcePage(1);
+    ASSERT_TRUE(sourcePage.ok());
+    for (std::size_t pixels : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 200u}) {
+        std::uint8_t* source = sourcePage.endingAtGuard(pixels * 3);
+        for (std::size_t i = 0; i < pixels * 3; ++i) {
+            source[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        }
+        Words out(pixels);
+        GetParam().run(source, out.data(), pixels);
+        EXPECT_EQ(out, rgbExpandedByHand(source, pixels)) << pixels << " pixels";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ExpandRgbKernels,
+                         ::testing::ValuesIn(std::vector<ExpandKernelInfo>(
+                             expandRgbKernels().begin(), expandRgbKernels().end())),
+                         [](const ::testing::TestParamInfo<ExpandKernelInfo>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A 3 x 2 bitmap, whose rows carry three bytes of padding, into an image of 5-pixel rows: each
 // row's first three values filled, the rest of the image left alone.
 TEST(ExpandBitmap, FillsEachRowAndLeavesTheRestOfTheImage) {

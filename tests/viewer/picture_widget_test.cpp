@@ -71,6 +71,7 @@ class PictureWidgetTest : public QObject {
   private slots:
     void showsEachPictureAtOnce();
     void paintsOpaqueOnceItHoldsAPicture();
+    void showsSlicesAsDecoded();
 };
 
 // Each picture is kept and painted into the window before setPicture returns, with no event
@@ -108,6 +109,45 @@ void PictureWidgetTest::paintsOpaqueOnceItHoldsAPicture() {
     QVERIFY(!widget.testAttribute(Qt::WA_OpaquePaintEvent));
     widget.setPicture(*bitmapOf(kPictures[0]));
     QVERIFY(widget.testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+// A 5 x 3 frame handed over in slices that run on from row to row (7 and 8 pixels) is shown
+// whole, R, G, B pixel p being (p, 2p, 255 - p); a frame short of pixels, or of another size than
+// asked for, is not shown.
+void PictureWidgetTest::showsSlicesAsDecoded() {
+    QWidget window;
+    window.resize(40, 30);
+    auto* widget = new PictureWidget(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    std::vector<std::uint8_t> rgb;
+    for (int p = 0; p < 15; ++p) {
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(2 * p),
+                               static_cast<std::uint8_t>(255 - p)});
+    }
+    tintora::DecodeSink& sink = widget->decodeSink();
+
+    sink.start(5, 3);
+    sink.slice(0, rgb.data(), 7);
+    QVERIFY(!widget->showDecodedPicture(5, 3));
+
+    sink.start(5, 3);
+    sink.slice(0, rgb.data(), 7);
+    sink.slice(7, rgb.data() + 7 * 3, 8);
+    QVERIFY(!widget->showDecodedPicture(3, 5));
+    sink.start(5, 3);
+    sink.slice(0, rgb.data(), 7);
+    sink.slice(7, rgb.data() + 7 * 3, 8);
+    QVERIFY(widget->showDecodedPicture(5, 3));
+    QCOMPARE(widget->size(), QSize(5, 3));
+    const QImage painted = widget->grab().toImage();
+    for (int p = 0; p < 15; ++p) {
+        const QRgb expected = qRgb(p, 2 * p, 255 - p);
+        QCOMPARE(widget->picture().pixel(p % 5, p / 5), expected);
+        QCOMPARE(painted.pixel(p % 5, p / 5), expected);
+    }
+    // Shown once: the same slices do not count again.
+    QVERIFY(!widget->showDecodedPicture(5, 3));
 }
 
 QTEST_MAIN(PictureWidgetTest)

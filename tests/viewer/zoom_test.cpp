@@ -1,6 +1,7 @@
 // Tests of the view menu and zoom: the menu and its shortcuts, the zoom list, the window fitted to
 // the zoomed picture, the shown pixels at each kind of level, and the zoom kept across loads.
 #include <QAction>
+#include <QBackingStore>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -269,8 +270,14 @@ void ZoomTest::shownPixelsAtEachLevel() {
     QTRY_COMPARE(form.centralWidget()->size(), QSize(shown.width(), 24 + shown.height()));
     QCOMPARE(form.Image1->geometry(), QRect(QPoint(0, 24), shown));
     QCOMPARE(form.Image1->viewport()->geometry(), QRect(QPoint(0, 0), shown));
-    // What is painted on screen.
+    // What is painted: grabbed, and in the window's backing store, which magnified pixels are
+    // written into directly.
     QCOMPARE(pixelsOf(form.Image1->grab().toImage(), shown), pixels);
+    form.Image1->viewport()->repaint();
+    const auto* store = dynamic_cast<QImage*>(form.backingStore()->paintDevice());
+    QVERIFY(store != nullptr);
+    const QPoint at = form.Image1->viewport()->mapTo(&form, QPoint(0, 0));
+    QCOMPARE(pixelsOf(store->copy(QRect(at, shown)), shown), pixels);
     // The picture kept is the frame's, whatever the zoom.
     QCOMPARE(form.Image1->picture().size(), QSize(kFrameWidth, kFrameHeight));
     QVERIFY(recorders_->log.empty());
