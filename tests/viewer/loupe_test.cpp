@@ -4,8 +4,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +17,7 @@
 
 #include "recorders.h"
 #include "viewer/application.h"
+#include "viewer/frame_sequence_view.h"
 #include "viewer/loupe_window.h"
 #include "viewer/unit1.h"
 
@@ -67,6 +68,7 @@ class LoupeTest : public QObject {
     void followsScrolledPicture();
     void magnifiedViewAroundPixel();
     void keepsLastPixelOffPicture();
+    void readsBytesInOrderOnShow();
 
   private:
     TForm1& makeShownForm();
@@ -235,6 +237,26 @@ void LoupeTest::keepsLastPixelOffPicture() {
     QTest::keyClick(form.loupe(), Qt::Key_Space);
     QCOMPARE(form.CurrentFile, path("b.yuv"));
     QCOMPARE(loupeText(), QStringLiteral("(1, 1)  Y=255 Cb=255 Cr=255  R=255 G=120 B=255"));
+    QVERIFY(recorders_->log.empty());
+}
+
+// One pixel pair, Y0 16, Cb 128, Y1 255 and Cr 255 in YUY2 order; as UYVY the same bytes read
+// Cb 16, Y0 128, Cr 255, Y1 255. RGB as worked out for YUY2: (16 + 178.05, 16 - 90.67,
+// 16 - 0.15) and (255 + 178.05, 255 - 90.67, 255 - 0.15).
+void LoupeTest::readsBytesInOrderOnShow() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    writeBytes(path("pair.yuv"), {16, 128, 255, 255});
+    QVERIFY(open(path("pair.yuv"), 2, 1));
+    form.Loupe1->trigger();
+    moveMouse(form.Image1->viewport(), QPoint(1, 0));
+    // (255 + 178.05, 255 + 38.54 - 90.67, -198.44 + 255 - 0.15).
+    QCOMPARE(loupeText(), QStringLiteral("(1, 0)  Y=255 Cb=16 Cr=255  R=255 G=202 B=56"));
+
+    form.sequence().orderItem(tintora::PixelOrder::Yuy2)->trigger();
+    QCOMPARE(loupeText(), QStringLiteral("(1, 0)  Y=255 Cb=128 Cr=255  R=255 G=164 B=254"));
+    moveMouse(form.Image1->viewport(), QPoint(0, 0));
+    QCOMPARE(loupeText(), QStringLiteral("(0, 0)  Y=16 Cb=128 Cr=255  R=194 G=0 B=15"));
     QVERIFY(recorders_->log.empty());
 }
 
