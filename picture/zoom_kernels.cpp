@@ -83,6 +83,23 @@ void magnifyNearest(const std::uint32_t* picture, std::size_t stride, int factor
         // The first picture pixel may be partly left of the region.
         std::int32_t run = static_cast<std::int32_t>(factor - left % factor);
         std::int32_t i = 0;
+        if (factor == 2) {
+            // The commonest magnification, two values at a time in a loop the compiler widens.
+            if (run == 1) {
+                outRow[i++] = *source++;
+            }
+            for (; i + 1 < width; i += 2) {
+                const std::uint64_t value = *source++;
+                const std::uint64_t pair = value | value << 32;
+                std::memcpy(outRow + i, &pair, sizeof pair);
+            }
+            if (i < width) {
+                outRow[i] = *source;
+            }
+            previous = outRow;
+            previousSourceRow = sourceRow;
+            continue;
+        }
         while (i < width) {
             const std::uint32_t value = *source++;
             const std::int32_t end = std::min(i + run, width);

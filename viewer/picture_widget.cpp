@@ -270,10 +270,14 @@ std::uint32_t* PictureWidget::directPixels(QPainter& painter, QRect area) {
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
+    if (picture_.isNull()) {
+        // Nothing yet: the window's background shows through, as around the picture.
+        return;
+    }
     QPainter painter(viewport());
     const QRect area = event->rect();
     const QPoint scroll = scrollPosition();
-    const QRect shown = picture_.isNull() ? QRect() : QRect(-scroll, shownSize());
+    const QRect shown(-scroll, shownSize());
     const QRect covered = area & shown;
     if (covered != area) {
         // Only where the viewport is larger than the picture.

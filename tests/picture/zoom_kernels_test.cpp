@@ -126,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   Words{a, b, b, b, c, a, b, b, b, c,  //
                                         d, e, e, e, f, d, e, e, e, f}},
                       MagnifyCase{"two_rows_down_at_thirty_two", 32, 31, 33, 2, 1, Words{d, e}},
-                      MagnifyCase{"actual_size", 1, 1, 1, 2, 1, Words{e, f}}),
+                      MagnifyCase{"actual_size", 1, 1, 1, 2, 1, Words{e, f}},
+                      // Twice, from the second half of a block to the first half of another.
+                      MagnifyCase{"twice_from_odd_to_odd", 2, 1, 1, 4, 2,
+                                  Words{a, b, b, c, d, e, e, f}},
+                      MagnifyCase{"twice_from_odd_to_even", 2, 1, 0, 5, 1, Words{a, b, b, c, c}}),
     [](const ::testing::TestParamInfo<MagnifyCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -105,6 +105,19 @@ void PictureWidgetTest::showsEachPictureAtOnce() {
 }
 
 void PictureWidgetTest::paintsOpaqueOnceItHoldsAPicture() {
+    // Before its first picture the widget paints nothing: what lies beneath shows through.
+    QWidget window;
+    window.resize(20, 20);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Button, QColor(200, 10, 20));
+    palette.setColor(QPalette::Window, QColor(10, 200, 20));
+    window.setPalette(palette);
+    window.setBackgroundRole(QPalette::Button);
+    window.setAutoFillBackground(true);
+    auto* empty = new PictureWidget(&window);
+    empty->setGeometry(0, 0, 20, 20);
+    QCOMPARE(window.grab().toImage().pixel(10, 10), qRgb(200, 10, 20));
+
     PictureWidget widget;
     QVERIFY(!widget.testAttribute(Qt::WA_OpaquePaintEvent));
     widget.setPicture(*bitmapOf(kPictures[0]));
