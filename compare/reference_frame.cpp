@@ -1,0 +1,46 @@
+// A reference file read frame for frame beside the frame on show: its frame, the PSNR of the
+// frame on show against it, and their difference picture.
+#include "compare/reference_frame.h"
+
+#include "frame/file_input.h"
+#include "frame/frame_format.h"
+
+namespace tintora {
+
+bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::int32_t height,
+                          std::uint64_t frame, PixelOrder order) {
+    const FileDescriptor file(openRegularFile(fileName));
+    if (file.get() < 0) {
+        return false;
+    }
+    if (width != width_ || height != height_ || !bytes_) {
+        // New buffers are made whole before the old ones go, so a failure leaves them as they were.
+        auto bytes = std::make_unique<std::uint8_t[]>(frameInputBytes(width, height));
+        auto rgb = std::make_unique<std::uint8_t[]>(frameBufferBytes(width, height));
+        auto difference = std::make_unique<std::uint8_t[]>(frameBufferBytes(width, height));
+        bytes_ = std::move(bytes);
+        rgb_ = std::move(rgb);
+        difference_ = std::move(difference);
+        width_ = width;
+        height_ = height;
+    }
+    fileName_ = fileName;
+    order_ = order;
+    compared_ = false;
+    DecodeFrame(file.get(), rgb_.get(), width, height, bytes_.get(), frame, order);
+    return true;
+}
+
+void ReferenceFrame::compareWith(const std::uint8_t* frameBytes, const std::uint8_t* frameRgb) {
+    const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    psnr_ = planePsnr(planeErrors(frameBytes, bytes_.get(), pixels, order_), pixels);
+    differencePicture(frameRgb, rgb_.get(), difference_.get(), pixels * 3);
+    compared_ = true;
+}
+
+std::string psnrText(const PlanePsnr& psnr) {
+    return "PSNR Y=" + formatPsnr(psnr.y) + " Cb=" + formatPsnr(psnr.cb) +
+           " Cr=" + formatPsnr(psnr.cr);
+}
+
+}  // namespace tintora

@@ -1,0 +1,54 @@
+// A reference file read frame for frame beside the frame on show: its frame, the PSNR of the
+// frame on show against it, and their difference picture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "compare/frame_compare.h"
+#include "frame/pixel_order.h"
+
+namespace tintora {
+
+class ReferenceFrame {
+  public:
+    // Reads frame `frame` (from 1) of the regular file `fileName` at width x height (a size
+    // checkFrameSize accepts) in the given order; bytes past the file's end read as 255. Returns
+    // false, with everything as it was, when the file cannot be opened. Throws std::bad_alloc
+    // when its buffers cannot be had.
+    bool load(const std::string& fileName, std::int32_t width, std::int32_t height,
+              std::uint64_t frame, PixelOrder order);
+
+    // Compares the frame on show, given by its raw bytes and RGB frame buffer (the size and
+    // order of the last load), with the reference's frame: the PSNRs come from the raw bytes,
+    // the difference picture 128 + 4 x (shown - reference) from the RGB values.
+    void compareWith(const std::uint8_t* frameBytes, const std::uint8_t* frameRgb);
+
+    const std::string& fileName() const { return fileName_; }
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    // The reference frame's raw bytes and RGB frame buffer; null before the first load.
+    const std::uint8_t* bytes() const { return bytes_.get(); }
+    const std::uint8_t* rgb() const { return rgb_.get(); }
+    // The PSNRs and the difference picture (an RGB frame buffer) of the last comparison since the
+    // last load; the picture is null before it.
+    const PlanePsnr& psnr() const { return psnr_; }
+    const std::uint8_t* difference() const { return compared_ ? difference_.get() : nullptr; }
+
+  private:
+    std::string fileName_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::unique_ptr<std::uint8_t[]> rgb_;
+    std::unique_ptr<std::uint8_t[]> difference_;
+    PixelOrder order_ = PixelOrder::Uyvy;
+    PlanePsnr psnr_{0, 0, 0};
+    bool compared_ = false;
+};
+
+// "PSNR Y=xx.xx Cb=xx.xx Cr=xx.xx", each value with two decimals or "inf".
+std::string psnrText(const PlanePsnr& psnr);
+
+}  // namespace tintora
