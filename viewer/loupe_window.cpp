@@ -15,6 +15,8 @@ namespace {
 constexpr int kViewSide = LoupeWindow::kSpan * LoupeWindow::kMagnification;
 // Colour of the places around the frame's edges where there is no pixel.
 const QRgb kOutside = qRgb(64, 64, 64);
+// What the reference's line starts with.
+constexpr const char* kReferencePrefix = "参照 ";
 
 }  // namespace
 
@@ -50,10 +52,21 @@ LoupeWindow::LoupeWindow(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(viewWidget_, 0, Qt::AlignHCenter);
     layout->addWidget(text_);
+    referenceText_ = new QLabel(this);
+    referenceText_->setTextFormat(Qt::PlainText);
+    referenceText_->setTextInteractionFlags(text_->textInteractionFlags());
+    referenceText_->hide();
+    layout->addWidget(referenceText_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // Room for the longest line, so the window keeps its size as the values change.
-    text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(
-        QString::fromStdString(pixelText(QPoint(99999, 99999), {255, 255, 255}, 255, 255, 255))));
+    const std::string longest = pixelText(QPoint(99999, 99999), {255, 255, 255}, 255, 255, 255);
+    text_->setMinimumWidth(
+        text_->fontMetrics().horizontalAdvance(QString::fromStdString(kReferencePrefix + longest)));
+}
+
+void LoupeWindow::setReferenceLine(const std::optional<std::string>& text) {
+    referenceText_->setText(text ? QString::fromStdString(kReferencePrefix + *text) : QString());
+    referenceText_->setVisible(text.has_value());
 }
 
 std::string LoupeWindow::pixelText(QPoint pixel, PixelSample sample, int red, int green, int blue) {

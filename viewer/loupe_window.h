@@ -1,11 +1,13 @@
 // The loupe: a small tool window showing the 11 x 11 frame pixels around one pixel, magnified,
-// and that pixel's position, Y, Cb, Cr and R, G, B values in one line of selectable text.
+// and that pixel's position, Y, Cb, Cr and R, G, B values in one line of selectable text, with a
+// second line for the same pixel of a reference frame while there is one.
 #pragma once
 
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "frame/pixel_sample.h"
@@ -28,11 +30,14 @@ class LoupeWindow : public QWidget {
     // raw bytes gave `sample`, with its neighbours.
     void showPixel(const std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                    QPoint pixel, PixelSample sample);
+    // The second line: "参照 " and `text` (pixelText() of the reference's pixel); none hides it.
+    void setReferenceLine(const std::optional<std::string>& text);
     // "(X, Y)  Y=NNN Cb=NNN Cr=NNN  R=NNN G=NNN B=NNN".
     static std::string pixelText(QPoint pixel, PixelSample sample, int red, int green, int blue);
 
-    // The label with the text line, and the magnified view as painted.
+    // The labels with the text lines, and the magnified view as painted.
     QLabel* textLabel() const { return text_; }
+    QLabel* referenceLabel() const { return referenceText_; }
     const QImage& view() const { return view_; }
 
   signals:
@@ -46,6 +51,7 @@ class LoupeWindow : public QWidget {
     class View;
     View* viewWidget_ = nullptr;
     QLabel* text_ = nullptr;
+    QLabel* referenceText_ = nullptr;
     QImage view_;
 };
 

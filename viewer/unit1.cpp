@@ -23,9 +23,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr const char* kOpenFailedMessage =
-    "ファイルを開くことが出来ませんでした\nもしくはその名前のファイルは存在しません";
-
 std::string text(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
@@ -110,6 +107,7 @@ void TForm1::buildComponents() {
     addAction(Size1);
     Label3 = makeLabel("<- Ctrl+X (有効/無効)", client, 200, 4, 114, 12);
     buildSequence(client);
+    buildReference();
 
     setTabOrder(Edit_Width, Edit_Height);
     Edit_Width->setFocus();
@@ -237,6 +235,8 @@ bool TForm1::event(QEvent* event) {
 
 void TForm1::updateSaveEnabled() {
     BMPS1->setEnabled(FrameBuffer != nullptr);
+    // A reference is read at the size and order of the frame on show.
+    reference_->openItem()->setEnabled(FrameBuffer != nullptr);
 }
 
 bool TForm1::OpenFrame() {
@@ -252,6 +252,7 @@ bool TForm1::loadShownFrame() {
         FreeFrameBuffer();
         updateSaveEnabled();
         sequence_->cleared();
+        reference_->cleared();
         return false;
     }
     ShowFrame();
@@ -267,9 +268,13 @@ void TForm1::ShowFrame() {
     Image1->setZoom(zoom_.level());
     fitWindow(QSize(FrameWidth, FrameHeight));
 
-    // The load filled the picture's copy; were it not so, a bitmap gives it.
-    if (!Image1->showDecodedPicture(FrameWidth, FrameHeight)) {
-        std::unique_ptr<Bitmap> bitmap = MakeBitmap(FrameBuffer, FrameWidth, FrameHeight);
+    // With a reference set, the picture on show may be its frame or the difference. The file's
+    // own frame is in the picture's copy already, which the load filled; were it not so, a bitmap
+    // gives it.
+    compareWithReference();
+    if (reference_->shown() != ReferenceView::Shown::File ||
+        !Image1->showDecodedPicture(FrameWidth, FrameHeight)) {
+        std::unique_ptr<Bitmap> bitmap = MakeBitmap(shownPicture(), FrameWidth, FrameHeight);
         Image1->setPicture(*bitmap);
     }
 

@@ -17,6 +17,7 @@
 #include "viewer/file_list_box.h"
 #include "viewer/frame_sequence_view.h"
 #include "viewer/picture_widget.h"
+#include "viewer/reference_view.h"
 #include "viewer/strip_labels.h"
 #include "viewer/ui_services.h"
 #include "viewer/zoom_state.h"
@@ -29,6 +30,10 @@ class QMenu;
 class QMenuBar;
 
 namespace tintora {
+
+// The message for a file that cannot be opened.
+inline constexpr const char* kOpenFailedMessage =
+    "ファイルを開くことが出来ませんでした\nもしくはその名前のファイルは存在しません";
 
 class LoupeWindow;
 
@@ -101,6 +106,15 @@ class TForm1 : public QMainWindow, public FrameState {
     StripLabels& strip() { return *strip_; }
     FrameSequenceView& sequence() { return *sequence_; }
 
+    // Comparison with a reference file (unit1_compare.cpp): the open item reads the chosen file
+    // frame for frame with the file on show, the stop item drops it; R flips to the reference's
+    // frame and back, D to the difference picture and back. CompareKeyDown gives false when the
+    // key did nothing (no reference, or no frame).
+    void Reference1Click();
+    void StopCompare1Click();
+    bool CompareKeyDown(int key);  // Qt::Key_R or Qt::Key_D
+    ReferenceView& reference() { return *reference_; }
+
     // Loads frame 1 of CurrentFile and shows it; false (after the message) when the file cannot
     // be opened.
     // Throws Error for a size that does not convert or is refused, leaving the state unchanged.
@@ -147,6 +161,15 @@ class TForm1 : public QMainWindow, public FrameState {
     void buildComponents();
     void buildViewMenu();  // view menu
     void buildSequence(QWidget* client);
+    void buildReference();
+    // Reads the reference's frame for the frame on show and compares them; drops the reference,
+    // with the open-failure message, when it can no longer be opened.
+    void compareWithReference();
+    // The RGB frame buffer of the picture on show: the file's frame, the reference's or their
+    // difference.
+    const std::uint8_t* shownPicture() const;
+    // Puts the picture on show into Image1 at its zoom and scroll position.
+    void showPicture();
     // Loads the frame number and order of sequence_ and shows it, as OpenFrame does.
     bool loadShownFrame();
     // True when the key is a shortcut of the window's own commands, which the size fields must
@@ -183,6 +206,7 @@ class TForm1 : public QMainWindow, public FrameState {
     std::optional<QPoint> loupePixel_;
     std::unique_ptr<StripLabels> strip_;
     std::unique_ptr<FrameSequenceView> sequence_;
+    std::unique_ptr<ReferenceView> reference_;
 };
 
 // The single main window, or null when there is none.

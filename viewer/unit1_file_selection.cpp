@@ -127,6 +127,20 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
                 return;
             }
             break;
+        case Qt::Key_R:
+        case Qt::Key_D:
+            // Plain R and D, or with Shift; with Ctrl, Alt or Meta they are no comparison keys.
+            if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+                0) {
+                const int key = event->key();
+                bool used = false;
+                guarded([this, key, &used] { used = CompareKeyDown(key); });
+                if (used) {
+                    event->accept();
+                    return;
+                }
+            }
+            break;
         default:
             break;
     }

@@ -136,6 +136,22 @@ void TForm1::updateLoupe() {
     const PixelSample sample =
         pixelSample(frameBytes(), FrameWidth, loupePixel_->x(), loupePixel_->y(), frameOrder());
     loupe_->showPixel(FrameBuffer, FrameWidth, FrameHeight, *loupePixel_, sample);
+    // The reference's pixel at the same place, while one is set (and read at this size: a frame of
+    // another size may be on its way to the screen).
+    std::optional<std::string> referenceLine;
+    const ReferenceFrame& reference = reference_->frame();
+    if (reference_->active() && reference.rgb() != nullptr && reference.width() == FrameWidth &&
+        reference.height() == FrameHeight) {
+        const PixelSample referenceSample = pixelSample(
+            reference.bytes(), FrameWidth, loupePixel_->x(), loupePixel_->y(), frameOrder());
+        const std::uint8_t* rgb =
+            reference.rgb() + (static_cast<std::size_t>(loupePixel_->y()) * FrameWidth +
+                               static_cast<std::size_t>(loupePixel_->x())) *
+                                  3;
+        referenceLine =
+            LoupeWindow::pixelText(*loupePixel_, referenceSample, rgb[0], rgb[1], rgb[2]);
+    }
+    loupe_->setReferenceLine(referenceLine);
 }
 
 void TForm1::placeLoupe() {

@@ -154,7 +154,8 @@ void ZoomTest::viewMenuItems() {
     QCOMPARE(form.MainMenu1->actions().at(1), form.View1->menuAction());
     QCOMPARE(form.View1->title(), QStringLiteral("表示(&V)"));
     const QList<QAction*> items = form.View1->actions();
-    // The frames' items (byte order and size candidate) follow the zoom items.
+    // The frames' items (byte order and size candidate) follow the zoom items, then the
+    // comparison's.
     const QList<QAction*> expected = {form.ZoomIn1,
                                       form.ZoomOut1,
                                       form.ZoomActual1,
@@ -163,7 +164,10 @@ void ZoomTest::viewMenuItems() {
                                       form.Loupe1,
                                       form.sequence().separator(),
                                       form.sequence().orderMenu()->menuAction(),
-                                      form.sequence().candidateItem()};
+                                      form.sequence().candidateItem(),
+                                      form.reference().separator(),
+                                      form.reference().openItem(),
+                                      form.reference().stopItem()};
     QCOMPARE(items, expected);
     QCOMPARE(form.ZoomIn1->text(), QStringLiteral("拡大(&I)"));
     QCOMPARE(form.ZoomOut1->text(), QStringLiteral("縮小(&O)"));

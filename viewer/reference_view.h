@@ -1,0 +1,72 @@
+// The comparison with a reference file in the window: its items in the view menu, its labels in
+// the strip, the reference frame, and which picture is on show.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+#include "compare/reference_frame.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace tintora {
+
+class StripLabels;
+
+class ReferenceView : public QObject {
+    Q_OBJECT
+
+  public:
+    // What the picture shows: the file's frame, the reference's, or their difference.
+    enum class Shown { File, Reference, Difference };
+
+    // Adds the open and stop items to the end of viewMenu, and the PSNR and picture labels to the
+    // end of the strip. onOpen runs when the open item is chosen, onStop when the stop item is.
+    ReferenceView(QMenu* viewMenu, StripLabels& strip, std::function<void()> onOpen,
+                  std::function<void()> onStop, QObject* parent = nullptr);
+
+    // Menu items and labels, for the window and its tests.
+    QAction* separator() const { return separator_; }
+    QAction* openItem() const { return openItem_; }
+    QAction* stopItem() const { return stopItem_; }
+    QLabel* psnrLabel() const { return psnrLabel_; }
+    QLabel* shownLabel() const { return shownLabel_; }
+
+    // Whether a reference is set, and its frame.
+    bool active() const { return active_; }
+    ReferenceFrame& frame() { return frame_; }
+    const ReferenceFrame& frame() const { return frame_; }
+    // The reference frame now holds the reference's frame: sets the reference.
+    void started();
+    // Drops the reference: the file's own frame is on show again and the labels go.
+    void stopped();
+
+    Shown shown() const { return shown_; }
+    // Shows the given picture, or the file's own frame when it is on show already (the keys
+    // flip back and forth).
+    void toggle(Shown shown);
+
+    // After the frame on show was compared with the reference's: its PSNRs and what the picture
+    // shows, in the strip.
+    void compared();
+    // No frame on show: the labels are hidden, the reference stays.
+    void cleared();
+
+  private:
+    void showLabels(bool frameShown);
+
+    StripLabels& strip_;
+    QAction* separator_ = nullptr;
+    QAction* openItem_ = nullptr;
+    QAction* stopItem_ = nullptr;
+    QLabel* psnrLabel_ = nullptr;
+    QLabel* shownLabel_ = nullptr;
+    ReferenceFrame frame_;
+    bool active_ = false;
+    Shown shown_ = Shown::File;
+};
+
+}  // namespace tintora

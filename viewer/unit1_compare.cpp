@@ -1,0 +1,94 @@
+// Comparing the file on show with a reference file: choosing and dropping the reference, the R
+// and D keys, and which picture the window shows.
+#include <QKeyEvent>
+
+#include "picture/bitmap.h"
+#include "viewer/file_names.h"
+#include "viewer/unit1.h"
+
+namespace tintora {
+
+void TForm1::buildReference() {
+    reference_ = std::make_unique<ReferenceView>(
+        View1, *strip_, [this] { guarded([this] { Reference1Click(); }); },
+        [this] { guarded([this] { StopCompare1Click(); }); }, this);
+}
+
+void TForm1::Reference1Click() {
+    // The reference is read at the size and order of the frame on show, so one must be shown.
+    if (FrameBuffer == nullptr) {
+        return;
+    }
+    const std::string start = reference_->active() ? reference_->frame().fileName() : CurrentFile;
+    const std::optional<std::string> name = RunOpenDialog(OpenDialog1, start);
+    if (!name) {
+        return;
+    }
+    if (!reference_->frame().load(*name, FrameWidth, FrameHeight, sequence_->frame(),
+                                  sequence_->order())) {
+        messages_.showMessage(kOpenFailedMessage);
+        return;
+    }
+    reference_->started();
+    reference_->frame().compareWith(frameBytes(), FrameBuffer);
+    reference_->compared();
+    showPicture();
+}
+
+void TForm1::StopCompare1Click() {
+    if (!reference_->active()) {
+        return;
+    }
+    const bool fileShown = reference_->shown() == ReferenceView::Shown::File;
+    reference_->stopped();
+    if (!fileShown && FrameBuffer != nullptr) {
+        showPicture();
+    }
+    updateLoupe();
+}
+
+bool TForm1::CompareKeyDown(int key) {
+    if (!reference_->active() || FrameBuffer == nullptr) {
+        return false;
+    }
+    reference_->toggle(key == Qt::Key_R ? ReferenceView::Shown::Reference
+                                        : ReferenceView::Shown::Difference);
+    reference_->compared();
+    showPicture();
+    return true;
+}
+
+void TForm1::compareWithReference() {
+    if (!reference_->active()) {
+        return;
+    }
+    if (!reference_->frame().load(reference_->frame().fileName(), FrameWidth, FrameHeight,
+                                  sequence_->frame(), sequence_->order())) {
+        // The reference has gone since it was chosen: it is dropped, and the user told why.
+        reference_->stopped();
+        messages_.showMessage(kOpenFailedMessage);
+        return;
+    }
+    reference_->frame().compareWith(frameBytes(), FrameBuffer);
+    reference_->compared();
+}
+
+const std::uint8_t* TForm1::shownPicture() const {
+    switch (reference_->shown()) {
+        case ReferenceView::Shown::Reference:
+            return reference_->frame().rgb();
+        case ReferenceView::Shown::Difference:
+            return reference_->frame().difference();
+        case ReferenceView::Shown::File:
+            break;
+    }
+    return FrameBuffer;
+}
+
+void TForm1::showPicture() {
+    // The picture has the size of the one on show, so zoom and scroll stay as they are.
+    const std::unique_ptr<Bitmap> bitmap = MakeBitmap(shownPicture(), FrameWidth, FrameHeight);
+    Image1->setPicture(*bitmap);
+}
+
+}  // namespace tintora
