@@ -103,18 +103,20 @@ void PictureWidget::Sink::start(std::int32_t width, std::int32_t height) {
     received = 0;
     size = QSize(width, height);
     widget_.preparePicture(size);
+    // Taken once for the whole frame: each scanLine() call would check for sharing again.
+    QImage& picture = widget_.picture_;
+    pixels_ = picture.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(picture.bits());
+    stride_ = picture.isNull() ? 0 : pixelStride(picture);
 }
 
 void PictureWidget::Sink::slice(std::size_t first, const std::uint8_t* rgb, std::size_t count) {
-    QImage& picture = widget_.picture_;
     const auto width = static_cast<std::size_t>(size.width());
     // A slice runs on from row to row.
     for (std::size_t done = 0; done < count;) {
         const std::size_t pixel = first + done;
         const std::size_t x = pixel % width;
         const std::size_t n = std::min(count - done, width - x);
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(picture.scanLine(static_cast<int>(pixel / width)));
+        std::uint32_t* row = pixels_ + pixel / width * stride_;
         expandRgbRow(rgb + done * 3, row + x, n);
         done += n;
     }
@@ -188,8 +190,17 @@ void PictureWidget::updateScrollBars() {
     bool down = shown.height() > whole.height();
     down = down || (across && shown.height() > whole.height() - bars.height());
     across = across || (down && shown.width() > whole.width() - bars.width());
-    setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // Setting a policy lays the scroll area out again even when it is unchanged; a step that
+    // keeps the bars as they were need not pay for that.
+    const Qt::ScrollBarPolicy acrossPolicy =
+        across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    const Qt::ScrollBarPolicy downPolicy = down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != acrossPolicy) {
+        setHorizontalScrollBarPolicy(acrossPolicy);
+    }
+    if (verticalScrollBarPolicy() != downPolicy) {
+        setVerticalScrollBarPolicy(downPolicy);
+    }
     const QSize view(whole.width() - (down ? bars.width() : 0),
                      whole.height() - (across ? bars.height() : 0));
     horizontalScrollBar()->setRange(0, std::max(0, shown.width() - view.width()));

@@ -94,6 +94,9 @@ class PictureWidget : public QAbstractScrollArea {
 
       private:
         PictureWidget& widget_;
+        // The copy's first pixel and its row length in pixels, from start on.
+        std::uint32_t* pixels_ = nullptr;
+        std::size_t stride_ = 0;
     };
 
     // The first pixel of `area` (in viewport coordinates) in the 32-bit image the painter draws
