@@ -2,32 +2,13 @@
 # Times tintora-compare against ffmpeg's psnr filter on two 3840x2160 UYVY files of 10 frames
 # each, and prints the medians and how many times faster tintora-compare is.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/bench_common.sh
+source "$(dirname "$0")/bench_common.sh"
 
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-command -v ffmpeg >/dev/null || missing+=(ffmpeg)
-command -v python3 >/dev/null || missing+=(python3)
-if ((${#missing[@]})); then
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
-fi
-
-build="$root/build-bench"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTORA_CORE_ONLY=ON \
-      -DTINTORA_BENCH=OFF >/dev/null
-cmake --build "$build" --target tintora-compare >/dev/null
+bench_require hyperfine ffmpeg python3
+bench_build tintora-compare
 compare="$build/compare/tintora-compare"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-median() {  # median of one command from a hyperfine JSON export, in milliseconds
-    python3 -c 'import json,sys; print("%.1f" % (json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"] * 1000))' "$1" "$2"
-}
+bench_workdir "${TMPDIR:-/tmp}/tintora-bench-XXXXXX"
 
 size=3840x2160
 a="$work/a.yuv"
@@ -43,8 +24,8 @@ hyperfine -N -i --warmup 2 --min-runs 10 --style none --export-json "$work/compa
     "$compare -s $size $a $b" \
     "ffmpeg -f rawvideo -pix_fmt uyvy422 -s $size -i $a -f rawvideo -pix_fmt uyvy422 -s $size -i $b -lavfi psnr -f null -" \
     >/dev/null
-ours=$(median "$work/compare.json" 0)
-theirs=$(median "$work/compare.json" 1)
+ours=$(bench_median "$work/compare.json" 0)
+theirs=$(bench_median "$work/compare.json" 1)
 ratio=$(python3 -c "print('%.1fx' % ($theirs / $ours))")
 printf '%-22s %16s %16s %8s\n' input "tintora-compare" ffmpeg ratio
 printf '%-22s %13s ms %13s ms %8s\n' "$size, 10 frames" "$ours" "$theirs" "$ratio"
