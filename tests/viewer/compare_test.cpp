@@ -11,34 +11,21 @@
 #include <QWindow>
 
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "recorders.h"
-#include "viewer/application.h"
 #include "viewer/loupe_window.h"
-#include "viewer/unit1.h"
+#include "window_fixture.h"
 
 using tintora::TForm1;
-using tintora::testing::Recorders;
+using tintora::testing::Bytes;
+using tintora::testing::readBytes;
+using tintora::testing::WindowFixture;
+using tintora::testing::writeBytes;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Grey 2 x 1 frames (Cb = Cr = 128, so R = G = B = Y). The file a.yuv holds three frames of Y 10,
 // 20 and 30; the reference the same but for the first Y of frame 2, 21. b.yuv, next in the
@@ -58,7 +45,7 @@ constexpr const char* kOpenFailedMessage =
 
 }  // namespace
 
-class CompareTest : public QObject {
+class CompareTest : public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -83,8 +70,6 @@ class CompareTest : public QObject {
         recorders_->openDialog.answers.push_back(name);
         form_->reference().openItem()->trigger();
     }
-    std::string path(const char* name) const { return dir_->filePath(name).toStdString(); }
-    void press(Qt::Key key) { QTest::keyClick(form_->windowHandle(), key); }
     QString psnrText() const {
         const QLabel* label = form_->reference().psnrLabel();
         return label->isVisible() ? label->text() : QString();
@@ -95,38 +80,22 @@ class CompareTest : public QObject {
     }
     // A pixel of the picture on show (opaque).
     QRgb shownPixel(int x, int y) const { return form_->Image1->picture().pixel(x, y); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Recorders> recorders_;
-    std::unique_ptr<TForm1> form_;
 };
 
 void CompareTest::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    recorders_ = std::make_unique<Recorders>();
-    static_cast<tintora::TintoraApplication*>(qApp)->setMessages(&recorders_->messages);
+    QVERIFY(setUpWindowTest(true));
 }
 
 void CompareTest::cleanup() {
-    form_.reset();
-    static_cast<tintora::TintoraApplication*>(qApp)->setMessages(nullptr);
-    recorders_.reset();
-    dir_.reset();
+    tearDownWindowTest();
 }
 
 TForm1& CompareTest::showAndOpen(int width, int height) {
     writeBytes(path("a.yuv"), kFile);
     writeBytes(path("b.yuv"), kNext);
     writeBytes(path("ref.yuv"), kReference);
-    std::ofstream(path("tintora.ini"))
-        << "[FORM]\nWIDTH=" << width << "\nHEIGHT=" << height << "\n";
-    form_ = std::make_unique<TForm1>(recorders_->services(), path("tintora.ini"),
-                                     std::vector<std::string>{});
-    form_->show();
-    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(form_.get());
-    recorders_->openDialog.answers.push_back(path("a.yuv"));
-    form_->Open1->trigger();
+    showWithSize(width, height);
+    openByDialog(path("a.yuv"));
     return *form_;
 }
 

@@ -10,28 +10,20 @@
 #include <QTest>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "recorders.h"
-#include "viewer/application.h"
 #include "viewer/frame_sequence_view.h"
 #include "viewer/loupe_window.h"
-#include "viewer/unit1.h"
+#include "window_fixture.h"
 
 using tintora::LoupeWindow;
 using tintora::TForm1;
-using tintora::testing::Recorders;
+using tintora::testing::WindowFixture;
+using tintora::testing::writeBytes;
 
 namespace {
-
-void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 // A 3 x 2 frame, three groups; the file ends after the first two bytes of the third, so its Cr
 // and second Y read as 255. The second group holds the last pixel of the top row and the first
@@ -55,7 +47,7 @@ void moveMouse(QWidget* target, QPoint at) {
 
 }  // namespace
 
-class LoupeTest : public QObject {
+class LoupeTest : public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -71,42 +63,15 @@ class LoupeTest : public QObject {
     void readsBytesInOrderOnShow();
 
   private:
-    TForm1& makeShownForm();
-    bool open(const std::string& file, int width, int height);
-    std::string path(const char* name) const { return dir_->filePath(name).toStdString(); }
     QString loupeText() const { return form_->loupe()->textLabel()->text(); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Recorders> recorders_;
-    std::unique_ptr<TForm1> form_;
 };
 
 void LoupeTest::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    recorders_ = std::make_unique<Recorders>();
+    QVERIFY(setUpWindowTest());
 }
 
 void LoupeTest::cleanup() {
-    form_.reset();
-    recorders_.reset();
-    dir_.reset();
-}
-
-TForm1& LoupeTest::makeShownForm() {
-    form_ = std::make_unique<TForm1>(recorders_->services(), path("tintora.ini"),
-                                     std::vector<std::string>{});
-    form_->show();
-    return *form_;
-}
-
-bool LoupeTest::open(const std::string& file, int width, int height) {
-    form_->Edit_Width->setText(QString::number(width));
-    form_->Edit_Height->setText(QString::number(height));
-    form_->CurrentFile = file;
-    form_->setCaption(file);
-    form_->guarded([this] { form_->FrameLoaded = form_->OpenFrame(); });
-    return form_->FrameLoaded;
+    tearDownWindowTest();
 }
 
 void LoupeTest::opensBesideWindowAndCloses() {

@@ -9,37 +9,24 @@
 #include <QWindow>
 
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "recorders.h"
-#include "viewer/application.h"
-#include "viewer/unit1.h"
+#include "window_fixture.h"
 
 using tintora::PixelOrder;
 using tintora::TForm1;
+using tintora::testing::Bytes;
 using tintora::testing::EventLog;
-using tintora::testing::Recorders;
+using tintora::testing::readBytes;
+using tintora::testing::WindowFixture;
+using tintora::testing::writeBytes;
 
 Q_DECLARE_METATYPE(PixelOrder)
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Three grey 2 x 1 frames of Y 10, 20 and 30: R = G = B = Y.
 const Bytes kThreeFrames = {128, 10, 128, 10, 128, 20, 128, 20, 128, 30, 128, 30};
@@ -54,7 +41,7 @@ QStringList fileLines(const std::string& path) {
 
 }  // namespace
 
-class SequenceTest : public QObject {
+class SequenceTest : public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -76,45 +63,27 @@ class SequenceTest : public QObject {
     // Writes the settings (size w x h), makes and shows the window, and opens file by the dialog.
     TForm1& showAndOpen(const std::string& file, int width = 2, int height = 1,
                         const std::string& extraSettings = "");
-    std::string path(const char* name) const { return dir_->filePath(name).toStdString(); }
-    void press(Qt::Key key) { QTest::keyClick(form_->windowHandle(), key); }
     Bytes shownPixels() const {
         return Bytes(form_->FrameBuffer,
                      form_->FrameBuffer + std::size_t(form_->FrameWidth) * form_->FrameHeight * 3);
     }
     QLabel* frameLabel() const { return form_->sequence().frameLabel(); }
     QLabel* candidateLabel() const { return form_->sequence().candidateLabel(); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Recorders> recorders_;
-    std::unique_ptr<TForm1> form_;
 };
 
 void SequenceTest::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    recorders_ = std::make_unique<Recorders>();
-    static_cast<tintora::TintoraApplication*>(qApp)->setMessages(&recorders_->messages);
+    QVERIFY(setUpWindowTest(true));
 }
 
 void SequenceTest::cleanup() {
-    form_.reset();
-    static_cast<tintora::TintoraApplication*>(qApp)->setMessages(nullptr);
-    recorders_.reset();
-    dir_.reset();
+    tearDownWindowTest();
 }
 
 TForm1& SequenceTest::showAndOpen(const std::string& file, int width, int height,
                                   const std::string& extraSettings) {
-    std::ofstream(path("tintora.ini")) << "[FORM]\nWIDTH=" << width << "\nHEIGHT=" << height << "\n"
-                                       << extraSettings;
-    form_ = std::make_unique<TForm1>(recorders_->services(), path("tintora.ini"),
-                                     std::vector<std::string>{});
-    form_->show();
-    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(form_.get());
+    showWithSize(width, height, extraSettings);
     if (!file.empty()) {
-        recorders_->openDialog.answers.push_back(file);
-        form_->Open1->trigger();
+        openByDialog(file);
     }
     return *form_;
 }

@@ -14,28 +14,20 @@
 #include <QWheelEvent>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "recorders.h"
-#include "viewer/application.h"
-#include "viewer/unit1.h"
+#include "window_fixture.h"
 
 using tintora::TForm1;
 using tintora::ZoomLevel;
-using tintora::testing::Recorders;
+using tintora::testing::WindowFixture;
+using tintora::testing::writeBytes;
 
 Q_DECLARE_METATYPE(ZoomLevel)
 
 namespace {
-
-void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 // A 6 x 3 frame of Cb Y0 Cr Y1 groups: greys (Cb = Cr = 128 gives R = G = B = Y) and one pair
 // of (13, 237, 13), worked out by hand from the conversion formulas.
@@ -81,7 +73,7 @@ std::vector<QRgb> pixelsOf(const QImage& image, QSize size) {
 
 }  // namespace
 
-class ZoomTest : public QObject {
+class ZoomTest : public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -103,44 +95,19 @@ class ZoomTest : public QObject {
     void ctrlWheelKeepsPixelUnderCursor();
 
   private:
-    TForm1& makeShownForm();
-    std::string path(const char* name) const { return dir_->filePath(name).toStdString(); }
-    // Types the size and loads `file` the way the file-selection handlers do.
-    bool open(const std::string& file, int width = kFrameWidth, int height = kFrameHeight);
+    using WindowFixture::open;
+    // Loads `file` at the hand-made frame's size.
+    bool open(const std::string& file) { return open(file, kFrameWidth, kFrameHeight); }
     // Presses 拡大 (positive) or 縮小 (negative) `steps` times.
     void zoomBy(int steps);
-
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Recorders> recorders_;
-    std::unique_ptr<TForm1> form_;
 };
 
 void ZoomTest::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    recorders_ = std::make_unique<Recorders>();
+    QVERIFY(setUpWindowTest());
 }
 
 void ZoomTest::cleanup() {
-    form_.reset();
-    recorders_.reset();
-    dir_.reset();
-}
-
-TForm1& ZoomTest::makeShownForm() {
-    form_ = std::make_unique<TForm1>(recorders_->services(), path("tintora.ini"),
-                                     std::vector<std::string>{});
-    form_->show();
-    return *form_;
-}
-
-bool ZoomTest::open(const std::string& file, int width, int height) {
-    form_->Edit_Width->setText(QString::number(width));
-    form_->Edit_Height->setText(QString::number(height));
-    form_->CurrentFile = file;
-    form_->setCaption(file);
-    form_->guarded([this] { form_->FrameLoaded = form_->OpenFrame(); });
-    return form_->FrameLoaded;
+    tearDownWindowTest();
 }
 
 void ZoomTest::zoomBy(int steps) {
