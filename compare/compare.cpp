@@ -13,6 +13,7 @@
 #include "compare/frame_compare.h"
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
+#include "frame/frame_options.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
 #include "picture/output_file.h"
@@ -152,35 +153,16 @@ ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>&
                 value = arg.substr(2);
             }
         }
-        const bool takesValue = name == "-s" || name == "--size" || name == "-p" ||
-                                name == "--order" || name == "--frames" || name == "--diff-out";
-        if (takesValue) {
+        if (isFrameOption(name) || name == "--diff-out") {
+            std::string reason;
+            value = optionValue(name, value, args, i, reason);
             if (!value) {
-                if (i + 1 == args.size()) {
-                    return usageError("option " + name + " needs a value");
-                }
-                value = args[++i];
+                return usageError(reason);
             }
-            if (name == "-s" || name == "--size") {
-                std::string reason;
-                options.size = sizeFromOption(*value, reason);
-                if (!options.size) {
+            if (isFrameOption(name)) {
+                if (reason = readFrameOption(name, *value, options); !reason.empty()) {
                     return usageError(reason);
                 }
-            } else if (name == "-p" || name == "--order") {
-                const auto order = pixelOrderFromOption(*value);
-                if (!order) {
-                    return usageError("unknown pixel order '" + *value +
-                                      "' (uyvy, yuy2, yvyu, vyuy, uyvy422, yuyv422 or yvyu422)");
-                }
-                options.order = *order;
-            } else if (name == "--frames") {
-                auto frames = parseFrameList(*value);
-                if (!frames) {
-                    return usageError("invalid frame list '" + *value +
-                                      "' (all, or numbers and ranges from 1 such as 1,3,5-9)");
-                }
-                options.frames = std::move(*frames);
             } else {
                 if (value->empty()) {
                     return usageError("option " + name + " needs a value");
@@ -267,7 +249,8 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
             << b.name << " holds " << framesB << " at " << size.width << 'x' << size.height
             << "; only the frames both hold are compared\n";
     }
-    const std::vector<FrameRange> ranges = options.frames.within(std::min(framesA, framesB));
+    const std::vector<FrameRange> ranges =
+        options.frames.value_or(FrameList::all()).within(std::min(framesA, framesB));
     if (ranges.empty()) {
         err << kProgram << ": no selected frame is in both files (they hold " << framesA << " and "
             << framesB << " frames)\n";

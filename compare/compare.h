@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/frame_sequence.h"
-#include "frame/pixel_order.h"
+#include "frame/frame_options.h"
 
 namespace tintora {
 
-struct CompareOptions {
-    std::optional<FrameSize> size;  // -s; when left out, from a WxH token in a file name
-    PixelOrder order = PixelOrder::Uyvy;
-    FrameList frames = FrameList::all();
+// Without -s, the size comes from a WxH token in a file name; without --frames, all frames.
+struct CompareOptions : FrameOptions {
     bool csv = false;
     std::optional<std::string> diffOut;  // --diff-out: the folder for the difference pictures
     std::string fileA;

@@ -24,6 +24,7 @@
 #include "frame/error.h"
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
+#include "frame/frame_options.h"
 #include "frame/frame_state.h"
 #include "picture/file_writing.h"
 #include "picture/output_file.h"
@@ -466,38 +467,20 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             shortRest = 2;
         }
         for (;;) {
-            const bool takesValue = name == "-s" || name == "--size" || name == "-f" ||
-                                    name == "--format" || name == "-o" || name == "--output" ||
-                                    name == "-p" || name == "--order" || name == "--frames" ||
-                                    name == "-j" || name == "--jobs";
+            const bool takesValue = isFrameOption(name) || name == "-f" || name == "--format" ||
+                                    name == "-o" || name == "--output" || name == "-j" ||
+                                    name == "--jobs";
             if (takesValue) {
-                if (shortRest != 0 && shortRest < arg.size()) {
-                    value = arg.substr(shortRest);
-                } else if (!value) {
-                    if (i + 1 == args.size()) {
-                        return usageError("option " + name + " needs a value");
-                    }
-                    value = args[++i];
+                std::string reason;
+                value = optionValue(
+                    name, shortRest != 0 && shortRest < arg.size() ? arg.substr(shortRest) : value,
+                    args, i, reason);
+                if (!value) {
+                    return usageError(reason);
                 }
-                if (name == "-s" || name == "--size") {
-                    std::string reason;
-                    options.size = sizeFromOption(*value, reason);
-                    if (!options.size) {
+                if (isFrameOption(name)) {
+                    if (reason = readFrameOption(name, *value, options); !reason.empty()) {
                         return usageError(reason);
-                    }
-                } else if (name == "-p" || name == "--order") {
-                    const auto order = pixelOrderFromOption(*value);
-                    if (!order) {
-                        return usageError("unknown pixel order '" + *value +
-                                          "' (uyvy, yuy2, yvyu, vyuy, uyvy422, yuyv422 or "
-                                          "yvyu422)");
-                    }
-                    options.order = *order;
-                } else if (name == "--frames") {
-                    options.frames = parseFrameList(*value);
-                    if (!options.frames) {
-                        return usageError("invalid frame list '" + *value +
-                                          "' (all, or numbers and ranges from 1 such as 1,3,5-9)");
                     }
                 } else if (name == "-j" || name == "--jobs") {
                     const std::int64_t jobs = isDecimal(*value) ? decimalValue(*value) : 0;

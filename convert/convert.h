@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/frame_sequence.h"
-#include "frame/pixel_order.h"
+#include "frame/frame_options.h"
 
 namespace tintora {
 
 enum class OutputFormat { Bmp, Png };
 
-struct ConvertOptions {
-    std::optional<FrameSize> size;  // -s; without it, each file's name must carry its size
+// Without -s, each file's name must carry its size; without --frames, frame 1 only.
+struct ConvertOptions : FrameOptions {
     OutputFormat format = OutputFormat::Bmp;
-    PixelOrder order = PixelOrder::Uyvy;
-    std::optional<FrameList> frames;    // --frames; without it, frame 1 only
     std::optional<std::string> output;  // -o: the output file, or a folder to write into
     bool quiet = false;
     unsigned jobs = 0;  // -j; 0 means one for each core

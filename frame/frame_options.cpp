@@ -1,0 +1,50 @@
+// The command-line options the converter and the comparer share.
+#include "frame/frame_options.h"
+
+#include <utility>
+
+namespace tintora {
+
+std::optional<std::string> optionValue(const std::string& name, std::optional<std::string> attached,
+                                       const std::vector<std::string>& args, std::size_t& i,
+                                       std::string& reason) {
+    if (attached) {
+        return attached;
+    }
+    if (i + 1 == args.size()) {
+        reason = "option " + name + " needs a value";
+        return std::nullopt;
+    }
+    return args[++i];
+}
+
+bool isFrameOption(const std::string& name) {
+    return name == "-s" || name == "--size" || name == "-p" || name == "--order" ||
+           name == "--frames";
+}
+
+std::string readFrameOption(const std::string& name, const std::string& value,
+                            FrameOptions& options) {
+    if (name == "-s" || name == "--size") {
+        std::string reason;
+        options.size = sizeFromOption(value, reason);
+        return options.size ? std::string() : reason;
+    }
+    if (name == "-p" || name == "--order") {
+        const auto order = pixelOrderFromOption(value);
+        if (!order) {
+            return "unknown pixel order '" + value +
+                   "' (uyvy, yuy2, yvyu, vyuy, uyvy422, yuyv422 or yvyu422)";
+        }
+        options.order = *order;
+        return {};
+    }
+    options.frames = parseFrameList(value);
+    if (!options.frames) {
+        return "invalid frame list '" + value +
+               "' (all, or numbers and ranges from 1 such as 1,3,5-9)";
+    }
+    return {};
+}
+
+}  // namespace tintora
