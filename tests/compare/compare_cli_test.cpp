@@ -1,13 +1,11 @@
 // Runs tintora-compare as a process: its tables, exit codes, messages and difference pictures.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace tintora {
@@ -15,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace test;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // 2 x 1 frames of mid grey (R, G, B 128), and the same with Y0 of frame 2 one higher.
 const Bytes kGrey = {128, 128, 128, 128};
@@ -41,37 +33,9 @@ class CompareCli : public TempFolderTest<> {
         fs::create_directory(dir_ / "out");
     }
 
-    // Runs the program in the fixture folder with stdout and stderr caught in files.
+    // Runs the program in the fixture folder.
     Outcome run(const std::vector<std::string>& args) {
-        const fs::path outFile = dir_.parent_path() / (dir_.filename().string() + ".out");
-        const fs::path errFile = dir_.parent_path() / (dir_.filename().string() + ".err");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::alarm(20);  // a run that blocks fails instead of hanging
-            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-                ::chdir(dir_.c_str()) != 0) {
-                ::_exit(127);
-            }
-            std::vector<char*> argv{const_cast<char*>(TINTORA_COMPARE_PATH)};
-            for (const auto& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(TINTORA_COMPARE_PATH, argv.data());
-            ::_exit(127);
-        }
-        Outcome outcome;
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = readText(outFile);
-        outcome.err = readText(errFile);
-        fs::remove(outFile);
-        fs::remove(errFile);
-        return outcome;
+        return runProgram(TINTORA_COMPARE_PATH, args, dir_);
     }
 };
 

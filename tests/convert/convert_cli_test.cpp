@@ -22,6 +22,7 @@
 #include "frame/reference_conversion.h"
 #include "picture/bmp_file.h"
 #include "support/bmp_model.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace tintora {
@@ -32,12 +33,6 @@ namespace fs = std::filesystem;
 // The unprivileged user and group ("nobody") for runs where permissions must bind.
 constexpr uid_t kNobody = 65534;
 using namespace test;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // 2 x 1 frames: mid grey, and one cut short after Y0 (Cr and Y1 then read as 255).
 const Bytes kGrey = {128, 128, 128, 128};
@@ -61,17 +56,7 @@ class ConvertCli : public TempFolderTest<> {
     // asNobody runs it as an unprivileged user (root reads every file whatever its permissions).
     Outcome run(const std::vector<std::string>& args,
                 std::optional<rlim_t> fileSizeLimit = std::nullopt, bool asNobody = false) {
-        const fs::path outFile = dir_.parent_path() / (dir_.filename().string() + ".out");
-        const fs::path errFile = dir_.parent_path() / (dir_.filename().string() + ".err");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::alarm(20);  // a converter that blocks (on a FIFO, say) fails instead of hanging
-            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-                ::chdir(dir_.c_str()) != 0) {
-                ::_exit(127);
-            }
+        return runProgram(TINTORA_CONVERT_PATH, args, dir_, [&] {
             if (fileSizeLimit) {
                 const rlimit limit{*fileSizeLimit, *fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -81,24 +66,7 @@ class ConvertCli : public TempFolderTest<> {
                  ::setuid(kNobody) != 0)) {
                 ::_exit(126);
             }
-            std::vector<char*> argv{const_cast<char*>(TINTORA_CONVERT_PATH)};
-            for (const auto& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(TINTORA_CONVERT_PATH, argv.data());
-            ::_exit(127);
-        }
-        Outcome outcome;
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = readText(outFile);
-        outcome.err = readText(errFile);
-        fs::remove(outFile);
-        fs::remove(errFile);
-        return outcome;
+        });
     }
 
     std::vector<std::string> folderEntries(const fs::path& folder) const {
