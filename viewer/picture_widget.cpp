@@ -190,17 +190,10 @@ void PictureWidget::updateScrollBars() {
     bool down = shown.height() > whole.height();
     down = down || (across && shown.height() > whole.height() - bars.height());
     across = across || (down && shown.width() > whole.width() - bars.width());
-    // Setting a policy lays the scroll area out again even when it is unchanged; a step that
-    // keeps the bars as they were need not pay for that.
-    const Qt::ScrollBarPolicy acrossPolicy =
-        across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    const Qt::ScrollBarPolicy downPolicy = down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (horizontalScrollBarPolicy() != acrossPolicy) {
-        setHorizontalScrollBarPolicy(acrossPolicy);
-    }
-    if (verticalScrollBarPolicy() != downPolicy) {
-        setVerticalScrollBarPolicy(downPolicy);
-    }
+    // Setting the policies lays the scroll area out again even when they are unchanged, which
+    // also fits the viewport to a room that has just changed.
+    setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     const QSize view(whole.width() - (down ? bars.width() : 0),
                      whole.height() - (across ? bars.height() : 0));
     horizontalScrollBar()->setRange(0, std::max(0, shown.width() - view.width()));
