@@ -115,6 +115,9 @@ class Unit1Test : public QObject {
     // Loads a file the way the file-selection handlers do.
     bool open(const std::string& path);
     std::string path(const char* name) const { return dir_->filePath(name).toStdString(); }
+    // Runs this program as a child in `childMode` and checks that it showed "NULL" alone and
+    // ended with status 1 without writing the settings.
+    void checkChildEndsWithNull(const char* childMode);
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Recorders> recorders_;
@@ -566,11 +569,10 @@ void Unit1Test::captionShownExactly() {
     QCOMPARE(form.windowHandle()->title(), QStringLiteral("/tmp/take[*]1.yuv"));
 }
 
-void Unit1Test::allocationFailureEndsProgram() {
-    // Run in a child process of this program, which ends there.
+void Unit1Test::checkChildEndsWithNull(const char* childMode) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--allocation-failure-child"), dir_->path()});
+                {QString::fromUtf8(childMode), dir_->path()});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 1);
@@ -578,17 +580,15 @@ void Unit1Test::allocationFailureEndsProgram() {
     QVERIFY(!std::filesystem::exists(path("tintora.ini")));
 }
 
+void Unit1Test::allocationFailureEndsProgram() {
+    // Run in a child process of this program, which ends there.
+    checkChildEndsWithNull("--allocation-failure-child");
+}
+
 void Unit1Test::displayCopyFailureEndsProgram() {
     // The picture's copy for the screen cannot be had: as for the frame buffer, "NULL" is shown
     // and the program ends with status 1, writing nothing, rather than showing no picture.
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--display-copy-failure-child"), dir_->path()});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.readAllStandardOutput(), QByteArray("message:NULL\n"));
-    QCOMPARE(child.exitCode(), 1);
-    QVERIFY(!std::filesystem::exists(path("tintora.ini")));
+    checkChildEndsWithNull("--display-copy-failure-child");
 }
 
 void Unit1Test::windowHasTheProgramsIcon() {
