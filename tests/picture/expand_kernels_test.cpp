@@ -70,10 +70,12 @@ TEST_P(ExpandKernels, GivesHandWorkedPixels) {
     EXPECT_EQ(Bytes(bytes + 4, bytes + 8), (Bytes{0x0F, 0x14, 0x19, 0xFF}));
 }
 
-// Widths 0..300 from every byte offset and to every 32-bit offset within a 64-byte line; the
-// values around the output row stay as they were.
-TEST_P(ExpandKernels, MatchesPlainLoopAtEveryWidthAndAlignment) {
-    std::mt19937 random(11);
+// Runs `kernel` on widths 0..300 from every byte offset and to every 32-bit offset within a
+// 64-byte line, against `byHand`, and checks that the values around the output row stay as they
+// were.
+template <typename Kernel, typename ByHand>
+void checkEveryWidthAndAlignment(Kernel kernel, ByHand byHand, unsigned seed) {
+    std::mt19937 random(seed);
     constexpr std::size_t kMargin = 16;
     constexpr std::uint32_t kUntouched = 0xA5A5A5A5u;
     for (std::size_t pixels = 0; pixels <= 300; ++pixels) {
@@ -82,14 +84,20 @@ TEST_P(ExpandKernels, MatchesPlainLoopAtEveryWidthAndAlignment) {
         const Bytes source = randomBytes(sourceOffset + pixels * 3, random);
         Words output(kMargin + outputOffset + pixels + kMargin, kUntouched);
         std::uint32_t* row = output.data() + kMargin + outputOffset;
-        GetParam().run(source.data() + sourceOffset, row, pixels);
+        kernel(source.data() + sourceOffset, row, pixels);
 
-        EXPECT_EQ(Words(row, row + pixels), expandedByHand(source.data() + sourceOffset, pixels))
+        EXPECT_EQ(Words(row, row + pixels), byHand(source.data() + sourceOffset, pixels))
             << pixels << " pixels, offsets " << sourceOffset << " and " << outputOffset;
         EXPECT_TRUE(allUntouched(output.data(), row, kUntouched)) << pixels << " pixels";
         EXPECT_TRUE(allUntouched(row + pixels, output.data() + output.size(), kUntouched))
             << pixels << " pixels";
     }
+}
+
+// Widths 0..300 from every byte offset and to every 32-bit offset within a 64-byte line; the
+// values around the output row stay as they were.
+TEST_P(ExpandKernels, MatchesPlainLoopAtEveryWidthAndAlignment) {
+    checkEveryWidthAndAlignment(GetParam().run, expandedByHand, 11);
 }
 
 TEST_P(ExpandKernels, StaysWithinRowsEndingAtAnUnmappedPage) {
@@ -154,23 +162,7 @@ TEST_P(ExpandRgbKernels, GivesHandWorkedPixels) {
 }
 
 TEST_P(ExpandRgbKernels, MatchesPlainLoopAtEveryWidthAlignmentAndPageEnd) {
-    std::mt19937 random(12);
-    constexpr std::size_t kMargin = 16;
-    constexpr std::uint32_t kUntouched = 0xA5A5A5A5u;
-    for (std::size_t pixels = 0; pixels <= 300; ++pixels) {
-        const std::size_t sourceOffset = random() % 64;
-        const std::size_t outputOffset = random() % 16;
-        const Bytes source = randomBytes(sourceOffset + pixels * 3, random);
-        Words output(kMargin + outputOffset + pixels + kMargin, kUntouched);
-        std::uint32_t* row = output.data() + kMargin + outputOffset;
-        GetParam().run(source.data() + sourceOffset, row, pixels);
-
-        EXPECT_EQ(Words(row, row + pixels), rgbExpandedByHand(source.data() + sourceOffset, pixels))
-            << pixels << " pixels, offsets " << sourceOffset << " and " << outputOffset;
-        EXPECT_TRUE(allUntouched(output.data(), row, kUntouched)) << pixels << " pixels";
-        EXPECT_TRUE(allUntouched(row + pixels, output.data() + output.size(), kUntouched))
-            << pixels << " pixels";
-    }
+    checkEveryWidthAndAlignment(GetParam().run, rgbExpandedByHand, 12);
     GuardedBlock sourcePage(1);
     ASSERT_TRUE(sourcePage.ok());
     for (std::size_t pixels : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 200u}) {
