@@ -54,6 +54,8 @@ constexpr const char* kHelp =
     "of frames, 1 when anything differs, 2 for a usage error or a file that cannot be read\n"
     "or written.\n";
 
+constexpr ProgramTexts kTexts{kProgram, kUsage, kHelp, TINTORA_VERSION};
+
 ParsedCompareCommandLine usageError(std::string reason) {
     ParsedCompareCommandLine parsed;
     parsed.action = ParsedCompareCommandLine::Action::UsageError;
@@ -212,24 +214,12 @@ ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>&
 
 int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const ParsedCompareCommandLine parsed = parseCompareCommandLine(args);
-    const CompareOptions& options = parsed.options;
-    switch (parsed.action) {
-        case ParsedCompareCommandLine::Action::Help:
-            out << kUsage << "\n\n" << kHelp;
-            return 0;
-        case ParsedCompareCommandLine::Action::Version:
-            out << kProgram << ' ' << TINTORA_VERSION << '\n';
-            return 0;
-        case ParsedCompareCommandLine::Action::UsageError:
-            err << kProgram << ": " << parsed.error << '\n' << kUsage << '\n';
-            return 2;
-        case ParsedCompareCommandLine::Action::Compare:
-            break;
+    if (const auto status = answerCommandLine(kTexts, parsed, out, err)) {
+        return *status;
     }
+    const CompareOptions& options = parsed.options;
     if (options.diffOut && !isExistingFolder(*options.diffOut)) {
-        err << kProgram << ": " << *options.diffOut << " is not an existing folder\n"
-            << kUsage << '\n';
-        return 2;
+        return reportUsageError(kTexts, *options.diffOut + " is not an existing folder", err);
     }
 
     InputFile a;

@@ -67,6 +67,8 @@ constexpr const char* kHelp =
     "Exit status: 0 when every frame asked for was converted, 1 when some could not be, 2 for "
     "a usage error.\n";
 
+constexpr ProgramTexts kTexts{kProgram, kUsage, kHelp, TINTORA_VERSION};
+
 ParsedCommandLine usageError(std::string reason) {
     ParsedCommandLine parsed;
     parsed.action = ParsedCommandLine::Action::UsageError;
@@ -546,29 +548,20 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
 int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool errIsTerminal) {
     const ParsedCommandLine parsed = parseCommandLine(args);
-    const ConvertOptions& options = parsed.options;
-    switch (parsed.action) {
-        case ParsedCommandLine::Action::Help:
-            out << kUsage << "\n\n" << kHelp;
-            return 0;
-        case ParsedCommandLine::Action::Version:
-            out << kProgram << ' ' << TINTORA_VERSION << '\n';
-            return 0;
-        case ParsedCommandLine::Action::UsageError:
-            err << kProgram << ": " << parsed.error << '\n' << kUsage << '\n';
-            return 2;
-        case ParsedCommandLine::Action::Convert:
-            break;
+    if (const auto status = answerCommandLine(kTexts, parsed, out, err)) {
+        return *status;
     }
+    const ConvertOptions& options = parsed.options;
     const bool severalFrames = options.frames && options.frames->several();
     const bool several = options.files.size() > 1 || severalFrames;
     // With several outputs -o must be a folder; with one, an existing folder is written into too.
     const bool outputIsFolder = options.output && isExistingFolder(*options.output);
     if (several && options.output && !outputIsFolder) {
-        err << kProgram << ": " << *options.output << " is not an existing folder (needed with "
-            << (options.files.size() > 1 ? "several FILEs" : "several frames") << ")\n"
-            << kUsage << '\n';
-        return 2;
+        return reportUsageError(
+            kTexts,
+            *options.output + " is not an existing folder (needed with " +
+                (options.files.size() > 1 ? "several FILEs" : "several frames") + ")",
+            err);
     }
 
     const Planner planner(options, outputIsFolder);

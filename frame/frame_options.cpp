@@ -1,6 +1,8 @@
-// The command-line options the converter and the comparer share.
+// The command-line options the converter and the comparer share, and their answers to --help,
+// --version and usage errors.
 #include "frame/frame_options.h"
 
+#include <ostream>
 #include <utility>
 
 namespace tintora {
@@ -45,6 +47,21 @@ std::string readFrameOption(const std::string& name, const std::string& value,
                "' (all, or numbers and ranges from 1 such as 1,3,5-9)";
     }
     return {};
+}
+
+int showHelp(const ProgramTexts& texts, std::ostream& out) {
+    out << texts.usage << "\n\n" << texts.help;
+    return 0;
+}
+
+int showVersion(const ProgramTexts& texts, std::ostream& out) {
+    out << texts.program << ' ' << texts.version << '\n';
+    return 0;
+}
+
+int reportUsageError(const ProgramTexts& texts, std::string_view reason, std::ostream& err) {
+    err << texts.program << ": " << reason << '\n' << texts.usage << '\n';
+    return 2;
 }
 
 }  // namespace tintora

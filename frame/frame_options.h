@@ -1,10 +1,12 @@
-// The command-line options the converter and the comparer share: finding an option's value, and
-// reading -s/--size, -p/--order and --frames.
+// The command-line options the converter and the comparer share: finding an option's value,
+// reading -s/--size, -p/--order and --frames, and answering --help, --version and usage errors.
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/frame_sequence.h"
@@ -33,5 +35,40 @@ bool isFrameOption(const std::string& name);
 // error's reason when the value names no size, byte order or frame list.
 std::string readFrameOption(const std::string& name, const std::string& value,
                             FrameOptions& options);
+
+// The texts a command-line program answers --help, --version and a usage error with.
+struct ProgramTexts {
+    std::string_view program;  // starts each message on the error stream
+    std::string_view usage;    // the usage line
+    std::string_view help;     // what --help shows after the usage line and a blank line
+    std::string_view version;  // the version number --version shows after the program's name
+};
+
+// Writes the usage line, a blank line and the help to out. Gives the exit status, 0.
+int showHelp(const ProgramTexts& texts, std::ostream& out);
+
+// Writes "<program> <version>" to out. Gives the exit status, 0.
+int showVersion(const ProgramTexts& texts, std::ostream& out);
+
+// Writes "<program>: <reason>" and the usage line to err. Gives the usage error's exit status, 2.
+int reportUsageError(const ProgramTexts& texts, std::string_view reason, std::ostream& err);
+
+// Answers a parsed command line whose `action` is Help, Version or UsageError (with its reason in
+// `error`). Gives the exit status, or none when the action is to run the command.
+template <typename ParsedLine>
+std::optional<int> answerCommandLine(const ProgramTexts& texts, const ParsedLine& parsed,
+                                     std::ostream& out, std::ostream& err) {
+    using Action = typename ParsedLine::Action;
+    if (parsed.action == Action::Help) {
+        return showHelp(texts, out);
+    }
+    if (parsed.action == Action::Version) {
+        return showVersion(texts, out);
+    }
+    if (parsed.action == Action::UsageError) {
+        return reportUsageError(texts, parsed.error, err);
+    }
+    return std::nullopt;
+}
 
 }  // namespace tintora
