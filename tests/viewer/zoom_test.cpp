@@ -91,6 +91,8 @@ class ZoomTest : public WindowFixture {
     void fitToScreen();
     void windowCappedToScreen_data();
     void windowCappedToScreen();
+    void viewportFitsAtOnceWhenBarsGo_data();
+    void viewportFitsAtOnceWhenBarsGo();
     void dragAndWheelScroll();
     void ctrlWheelKeepsPixelUnderCursor();
 
@@ -358,6 +360,49 @@ void ZoomTest::windowCappedToScreen() {
     QCOMPARE(painted.pixel(viewport.width() - 1, viewport.height() - 1), qRgb(255, 120, 255));
     QCOMPARE(*form.Image1->framePixelAt(QPoint(viewport.width() - 1, viewport.height() - 1)),
              QPoint(frame.width() - 1, frame.height() - 1));
+}
+
+void ZoomTest::viewportFitsAtOnceWhenBarsGo_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<int>("steps");  // from zoom 2
+    QTest::addColumn<QSize>("viewport");
+    // The screen's available area is 1024 x 768: at zoom 2 each frame scrolls, and after the
+    // steps the whole picture fits.
+    QTest::newRow("both bars go: 2 to 1") << QSize(900, 600) << -1 << QSize(900, 600);
+    QTest::newRow("both bars go: 2 to 1/2") << QSize(1600, 1200) << -2 << QSize(800, 600);
+    QTest::newRow("across bar goes: 2 to 1/2") << QSize(1600, 100) << -2 << QSize(800, 50);
+    QTest::newRow("down bar goes: 2 to 1/2") << QSize(100, 1200) << -2 << QSize(50, 600);
+}
+
+// A zoom that takes the scroll bars away fits the viewport to the picture at once, before any
+// event is handled, as a step paints at once: left as it was, the viewport keeps out the bars'
+// room and the picture's far edge is not painted.
+void ZoomTest::viewportFitsAtOnceWhenBarsGo() {
+    QFETCH(QSize, frame);
+    QFETCH(int, steps);
+    QFETCH(QSize, viewport);
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Grey 128 but for the last group of the last two rows, grey 10: the frame's bottom-right
+    // pixel and its 2 x 2 block, whichever the far corner of the picture shows.
+    const std::size_t rowBytes = static_cast<std::size_t>(frame.width()) * 2;
+    std::vector<std::uint8_t> bytes(rowBytes * static_cast<std::size_t>(frame.height()), 128);
+    for (std::size_t rowEnd : {bytes.size() - rowBytes, bytes.size()}) {
+        bytes[rowEnd - 3] = 10;
+        bytes[rowEnd - 1] = 10;
+    }
+    const std::string file = path("frame.yuv");
+    writeBytes(file, bytes);
+    QVERIFY(open(file, frame.width(), frame.height()));
+    zoomBy(1);
+    QTRY_VERIFY(form.Image1->horizontalScrollBar()->isVisible() ||
+                form.Image1->verticalScrollBar()->isVisible());
+
+    zoomBy(steps);
+    QCOMPARE(form.Image1->viewport()->size(), viewport);
+    const QImage painted = form.Image1->grab().toImage();
+    QCOMPARE(painted.pixel(viewport.width() - 1, viewport.height() - 1), grey(10));
+    QVERIFY(recorders_->log.empty());
 }
 
 namespace {
