@@ -63,7 +63,7 @@ void FrameSequenceView::shown(const std::string& path, std::uint64_t fileLength,
     strip_.setText(frameLabel_, QStringLiteral("フレーム %1/%2").arg(frame_).arg(frameCount));
     candidate_.reset();
     if (!fitsWholeFrames(fileLength, frameBytes)) {
-        candidate_ = sizeCandidate(path.substr(path.rfind('/') + 1), fileLength);
+        candidate_ = sizeCandidate(path, fileLength);
     }
     strip_.setText(
         candidateLabel_,
