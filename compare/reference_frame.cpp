@@ -26,16 +26,22 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
     }
     fileName_ = fileName;
     order_ = order;
-    compared_ = false;
+    differenceMade_ = false;
     DecodeFrame(file.get(), rgb_.get(), width, height, bytes_.get(), frame, order);
     return true;
 }
 
-void ReferenceFrame::compareWith(const std::uint8_t* frameBytes, const std::uint8_t* frameRgb) {
-    const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    psnr_ = planePsnr(planeErrors(frameBytes, bytes_.get(), pixels, order_), pixels);
-    differencePicture(frameRgb, rgb_.get(), difference_.get(), pixels * 3);
-    compared_ = true;
+std::size_t ReferenceFrame::pixels() const {
+    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+}
+
+void ReferenceFrame::compareWith(const std::uint8_t* frameBytes) {
+    psnr_ = planePsnr(planeErrors(frameBytes, bytes_.get(), pixels(), order_), pixels());
+}
+
+void ReferenceFrame::makeDifference(const std::uint8_t* frameRgb) {
+    differencePicture(frameRgb, rgb_.get(), difference_.get(), pixels() * 3);
+    differenceMade_ = true;
 }
 
 std::string psnrText(const PlanePsnr& psnr) {

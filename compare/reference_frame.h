@@ -2,6 +2,7 @@
 // frame on show against it, and their difference picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,10 +21,13 @@ class ReferenceFrame {
     bool load(const std::string& fileName, std::int32_t width, std::int32_t height,
               std::uint64_t frame, PixelOrder order);
 
-    // Compares the frame on show, given by its raw bytes and RGB frame buffer (the size and
-    // order of the last load), with the reference's frame: the PSNRs come from the raw bytes,
-    // the difference picture 128 + 4 x (shown - reference) from the RGB values.
-    void compareWith(const std::uint8_t* frameBytes, const std::uint8_t* frameRgb);
+    // Compares the frame on show, given by its raw bytes (the size and order of the last load),
+    // with the reference's frame: their PSNRs.
+    void compareWith(const std::uint8_t* frameBytes);
+    // Makes the difference picture 128 + 4 x (shown - reference) of the frame on show, given by
+    // its RGB frame buffer, and the reference's frame. It takes a pass over both pictures, so it
+    // is made only when it is to be shown.
+    void makeDifference(const std::uint8_t* frameRgb);
 
     const std::string& fileName() const { return fileName_; }
     std::int32_t width() const { return width_; }
@@ -31,12 +35,14 @@ class ReferenceFrame {
     // The reference frame's raw bytes and RGB frame buffer; null before the first load.
     const std::uint8_t* bytes() const { return bytes_.get(); }
     const std::uint8_t* rgb() const { return rgb_.get(); }
-    // The PSNRs and the difference picture (an RGB frame buffer) of the last comparison since the
-    // last load; the picture is null before it.
+    // The PSNRs of the last comparison, and the difference picture (an RGB frame buffer) made
+    // since the last load, null before it is made.
     const PlanePsnr& psnr() const { return psnr_; }
-    const std::uint8_t* difference() const { return compared_ ? difference_.get() : nullptr; }
+    const std::uint8_t* difference() const { return differenceMade_ ? difference_.get() : nullptr; }
 
   private:
+    std::size_t pixels() const;  // of a frame at the size of the last load
+
     std::string fileName_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
@@ -45,7 +51,7 @@ class ReferenceFrame {
     std::unique_ptr<std::uint8_t[]> difference_;
     PixelOrder order_ = PixelOrder::Uyvy;
     PlanePsnr psnr_{0, 0, 0};
-    bool compared_ = false;
+    bool differenceMade_ = false;
 };
 
 // "PSNR Y=xx.xx Cb=xx.xx Cr=xx.xx", each value with two decimals or "inf".

@@ -166,8 +166,8 @@ class TForm1 : public QMainWindow, public FrameState {
     // with the open-failure message, when it can no longer be opened.
     void compareWithReference();
     // The RGB frame buffer of the picture on show: the file's frame, the reference's or their
-    // difference.
-    const std::uint8_t* shownPicture() const;
+    // difference, which is made here when it is first shown for the frames on show.
+    const std::uint8_t* shownPicture();
     // Puts the picture on show into Image1 at its zoom and scroll position.
     void showPicture();
     // Loads the frame number and order of sequence_ and shows it, as OpenFrame does.

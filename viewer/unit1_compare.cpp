@@ -30,7 +30,7 @@ void TForm1::Reference1Click() {
         return;
     }
     reference_->started();
-    reference_->frame().compareWith(frameBytes(), FrameBuffer);
+    reference_->frame().compareWith(frameBytes());
     reference_->compared();
     showPicture();
 }
@@ -69,16 +69,22 @@ void TForm1::compareWithReference() {
         messages_.showMessage(kOpenFailedMessage);
         return;
     }
-    reference_->frame().compareWith(frameBytes(), FrameBuffer);
+    reference_->frame().compareWith(frameBytes());
     reference_->compared();
 }
 
-const std::uint8_t* TForm1::shownPicture() const {
+const std::uint8_t* TForm1::shownPicture() {
+    ReferenceFrame& frame = reference_->frame();
     switch (reference_->shown()) {
         case ReferenceView::Shown::Reference:
-            return reference_->frame().rgb();
+            return frame.rgb();
         case ReferenceView::Shown::Difference:
-            return reference_->frame().difference();
+            // Made from the frame on show the first time it is shown after the reference's frame
+            // was read.
+            if (frame.difference() == nullptr) {
+                frame.makeDifference(FrameBuffer);
+            }
+            return frame.difference();
         case ReferenceView::Shown::File:
             break;
     }

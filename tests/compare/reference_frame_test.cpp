@@ -23,7 +23,8 @@ TEST_F(ReferenceFrameTest, ReadsFrameForFrameAndComparesTheFrameOnShow) {
     ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 2, 1, 2, PixelOrder::Uyvy));
     EXPECT_EQ(Bytes(reference.rgb(), reference.rgb() + 6), (Bytes{129, 129, 129, 128, 128, 128}));
     EXPECT_EQ(reference.difference(), nullptr);
-    reference.compareWith(shownBytes.data(), shownRgb.data());
+    reference.compareWith(shownBytes.data());
+    reference.makeDifference(shownRgb.data());
     EXPECT_EQ(psnrText(reference.psnr()), "PSNR Y=51.14 Cb=inf Cr=inf");
     ASSERT_NE(reference.difference(), nullptr);
     EXPECT_EQ(Bytes(reference.difference(), reference.difference() + 6),
@@ -31,7 +32,7 @@ TEST_F(ReferenceFrameTest, ReadsFrameForFrameAndComparesTheFrameOnShow) {
 
     // Frame 3 lies past the end: all 255, so Cb, Cr and Y are 127 off: 10 log10(65025 / 16129).
     ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 2, 1, 3, PixelOrder::Uyvy));
-    reference.compareWith(shownBytes.data(), shownRgb.data());
+    reference.compareWith(shownBytes.data());
     EXPECT_EQ(psnrText(reference.psnr()), "PSNR Y=6.05 Cb=6.05 Cr=6.05");
 }
 
@@ -40,7 +41,8 @@ TEST_F(ReferenceFrameTest, AFileThatCannotBeOpenedChangesNothing) {
     ReferenceFrame reference;
     ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 2, 1, 1, PixelOrder::Uyvy));
     const Bytes shown = {128, 128, 128, 128, 128, 128};
-    reference.compareWith(shown.data(), shown.data());
+    reference.compareWith(shown.data());
+    reference.makeDifference(shown.data());
     for (const char* name : {"missing.yuv", ""}) {
         EXPECT_FALSE(reference.load((dir_ / name).string(), 4, 1, 1, PixelOrder::Yuy2)) << name;
     }

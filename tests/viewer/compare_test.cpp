@@ -142,6 +142,10 @@ void CompareTest::keysFlipThePicture_data() {
     QTest::newRow("D again shows the file") << QList<int>{d, d} << file << fileSecond << "";
     QTest::newRow("D after R") << QList<int>{r, d} << difference << differenceSecond << "差分";
     QTest::newRow("R after D") << QList<int>{d, r} << reference << fileSecond << "参照";
+    // Frame 1's difference (128, 128) was shown and hidden before the step to frame 2.
+    QTest::newRow("D after a step with the difference hidden")
+        << QList<int>{Qt::Key_Left, d, d, Qt::Key_Right, d} << difference << differenceSecond
+        << "差分";
 }
 
 void CompareTest::keysFlipThePicture() {
