@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "frame/background_reader.h"
 #include "frame/error.h"
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
@@ -110,8 +111,11 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
     FileLength = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     FrameCount = frameCount(FileLength, frameInputBytes(FrameWidth, FrameHeight));
     if (sink != nullptr) {
+        if (!reader_) {
+            reader_ = std::make_unique<BackgroundReader>();
+        }
         DecodeFrameInSlices(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_,
-                            frameNumber, order, *sink);
+                            frameNumber, order, *sink, reader_.get());
     } else {
         DecodeFrame(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, frameNumber,
                     order);

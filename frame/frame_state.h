@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "frame/background_reader.h"
 #include "frame/pixel_order.h"
 #include "frame/sliced_decode.h"
 
@@ -69,6 +71,8 @@ class FrameState {
     // Raw bytes of the last load, kept for the next load of the same size.
     std::uint8_t* inputBuffer_ = nullptr;
     PixelOrder frameOrder_ = PixelOrder::Uyvy;
+    // Reads large frames ahead of their conversion when decoding in slices; made on first use.
+    std::unique_ptr<BackgroundReader> reader_;
 };
 
 }  // namespace tintora

@@ -1,6 +1,6 @@
 // Decoding in slices: every slice handed on in order, covering the frame once, with the pixels the
 // exact formulas give; the raw bytes kept as read, 255 past the end of the file, in any order and
-// for any frame of a file.
+// for any frame of a file; the same whether the file is read here or ahead on the reader's thread.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/background_reader.h"
 #include "frame/frame_format.h"
 #include "frame/sliced_decode.h"
 #include "reference_conversion.h"
@@ -84,23 +85,28 @@ TEST_P(SlicedDecodeTest, HandsOnEverySliceOfTheExactFrame) {
     }
     const Bytes expected = testing::referenceFrame(asUyvy(raw, c.order), pixels);
 
-    Bytes rgb(pixels * 3, 0);
-    Bytes input(frameBytes, 0);
-    RecordingSink sink;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    DecodeFrameInSlices(fd, rgb.data(), c.width, c.height, input.data(), c.frameNumber, c.order,
-                        sink);
-    ::close(fd);
+    // Read here, and read ahead in chunks that split groups and slices alike.
+    BackgroundReader reader(5000);
+    for (BackgroundReader* ahead : {static_cast<BackgroundReader*>(nullptr), &reader}) {
+        SCOPED_TRACE(ahead != nullptr ? "read ahead" : "read here");
+        Bytes rgb(pixels * 3, 0);
+        Bytes input(frameBytes, 0);
+        RecordingSink sink;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        DecodeFrameInSlices(fd, rgb.data(), c.width, c.height, input.data(), c.frameNumber, c.order,
+                            sink, ahead);
+        ::close(fd);
 
-    EXPECT_EQ(rgb, expected);
-    EXPECT_EQ(input, raw);
-    EXPECT_EQ(sink.starts, 1);
-    EXPECT_EQ(sink.width, c.width);
-    EXPECT_EQ(sink.height, c.height);
-    EXPECT_EQ(sink.slices,
-              static_cast<int>((pixels + kDecodeSlicePixels - 1) / kDecodeSlicePixels));
-    EXPECT_EQ(sink.received, expected);
+        EXPECT_EQ(rgb, expected);
+        EXPECT_EQ(input, raw);
+        EXPECT_EQ(sink.starts, 1);
+        EXPECT_EQ(sink.width, c.width);
+        EXPECT_EQ(sink.height, c.height);
+        EXPECT_EQ(sink.slices,
+                  static_cast<int>((pixels + kDecodeSlicePixels - 1) / kDecodeSlicePixels));
+        EXPECT_EQ(sink.received, expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         SliceCase{"second_frame_yuy2", 256, 256, 256 * 256 * 2 + 1000, 2, PixelOrder::Yuy2},
         // Past the end of the file: all 255.
         SliceCase{"frame_past_the_end", 100, 3, 600, 5, PixelOrder::Vyuy},
-        SliceCase{"one_pixel", 1, 1, 1, 1, PixelOrder::Yvyu}),
+        SliceCase{"one_pixel", 1, 1, 1, 1, PixelOrder::Yvyu},
+        // Frames of more than one read, which the reader reads ahead: whole with an odd count,
+        // ending in the middle of a group of a later chunk, a later frame, and past the end.
+        SliceCase{"large_odd_count", 1001, 601, 1001 * 601 * 2 + 2, 1, PixelOrder::Uyvy},
+        SliceCase{"large_file_ends_in_a_group", 1000, 600, 700001, 1, PixelOrder::Vyuy},
+        SliceCase{"large_second_frame_yvyu", 1000, 600, 1000 * 600 * 2 + 1100003, 2,
+                  PixelOrder::Yvyu},
+        SliceCase{"large_frame_past_the_end", 1000, 600, 10, 3, PixelOrder::Yuy2}),
     [](const ::testing::TestParamInfo<SliceCase>& info) { return info.param.name; });
 
 }  // namespace
