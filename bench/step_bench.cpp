@@ -1,8 +1,8 @@
 // Speed of one Space step in the real window, key event to new picture painted, beside its parts
-// (decoding, bitmap, picture copy, painting), cheaper ways of doing some parts, and a memcpy of the
-// frame's traffic, at 720x486 and 3840x2160, on a 4096x2304 screen that shows either frame whole;
-// and repainting a 1920x1080 viewport of a 3840x2160 frame at zoom 1, 2 and 1/2. Ends with each
-// in memcpy proxies and the zoom paints against the 1:1 one.
+// (reading, converting, decoding, bitmap, picture copy, painting), cheaper ways of doing some
+// parts, and a memcpy of the frame's traffic, at 720x486 and 3840x2160, on a 4096x2304 screen that
+// shows either frame whole; and repainting a 1920x1080 viewport of a 3840x2160 frame at zoom 1, 2
+// and 1/2. Ends with each in memcpy proxies and the zoom paints against the 1:1 one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <tmmintrin.h>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/file_input.h"
 #include "frame/frame_format.h"
 #include "picture/bitmap.h"
 #include "viewer/application.h"
@@ -89,6 +90,34 @@ void decodeFrame(benchmark::State& state, Size size) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         DecodeFrame(fd, output.data(), size.width, size.height, input.data());
         ::close(fd);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    countPixels(state, size);
+}
+
+// Reading each file's frame in turn, as steps do, and nothing else: the system's copy out of its
+// file cache, the part of a step no conversion can shorten.
+void readFrame(benchmark::State& state, Size size) {
+    const std::vector<std::string>& files = fixtureFor(size).frames->files();
+    std::vector<std::uint8_t> input(frameInputBytes(size.width, size.height));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const int fd = ::open(files[next++ % files.size()].c_str(), O_RDONLY | O_CLOEXEC);
+        readPaddedAt(fd, input.data(), input.size(), 0);
+        ::close(fd);
+        benchmark::DoNotOptimize(input.data());
+        benchmark::ClobberMemory();
+    }
+    countPixels(state, size);
+}
+
+// Converting a frame whose bytes are in memory already: the conversion's own part of a step.
+void convertFrame(benchmark::State& state, Size size) {
+    std::vector<std::uint8_t> input(frameInputBytes(size.width, size.height), 0x5A);
+    std::vector<std::uint8_t> output(frameBufferBytes(size.width, size.height));
+    for (auto _ : state) {
+        convertPixels(input.data(), output.data(), size.pixels());
         benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();
     }
@@ -361,6 +390,8 @@ void registerAll() {
                 ->UseRealTime();
         };
         add("memcpyProxy", memcpyProxy);
+        add("readFrame", readFrame);
+        add("convertFrame", convertFrame);
         add("decodeFrame", decodeFrame);
         add("decodeInSlices", decodeInSlices);
         add("makeBitmap", makeBitmap);
@@ -394,8 +425,9 @@ void printSummary(const std::map<std::string, double>& seconds) {
         }
         std::printf("  %s: memcpy proxy %.1f us\n", size.name, proxy->second * 1e6);
         for (const char* name :
-             {"decodeFrame", "decodeInSlices", "makeBitmap", "pictureCopy", "pictureExpandRGB32",
-              "drawBGR888", "drawRGB32", "repaintPicture", "repaintPictureOpaque", "spaceStep"}) {
+             {"readFrame", "convertFrame", "decodeFrame", "decodeInSlices", "makeBitmap",
+              "pictureCopy", "pictureExpandRGB32", "drawBGR888", "drawRGB32", "repaintPicture",
+              "repaintPictureOpaque", "spaceStep"}) {
             const auto found = seconds.find(name + suffix);
             if (found != seconds.end()) {
                 std::printf("    %-22s %10.1f us  %6.2f x\n", name, found->second * 1e6,

@@ -5,11 +5,10 @@
 #include <sys/types.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <thread>
+
+#include "frame/task_thread.h"
 
 namespace tintora {
 
@@ -24,7 +23,7 @@ class BackgroundReader {
 
     explicit BackgroundReader(std::size_t chunkBytes = kDefaultChunkBytes);
     // Waits for a block still being read, then ends the thread.
-    ~BackgroundReader();
+    ~BackgroundReader() = default;
     BackgroundReader(const BackgroundReader&) = delete;
     BackgroundReader& operator=(const BackgroundReader&) = delete;
 
@@ -39,22 +38,18 @@ class BackgroundReader {
     void finish();
 
   private:
-    void run();
     void readBlock();
 
     const std::size_t chunkBytes_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    // The block being read, set by start() for the thread.
+    // The block being read, set by start() before the thread is given it.
     int fd_ = -1;
     std::uint8_t* buffer_ = nullptr;
     std::size_t size_ = 0;
     std::uint64_t offset_ = 0;
-    bool pending_ = false;
-    bool quit_ = false;
-    // Bytes of the block in the buffer so far; size_ once it is read whole.
+    // Bytes of the block in the buffer so far; the block's size once it is read whole.
     std::atomic<std::size_t> done_{0};
-    std::thread thread_;
+    // Last, so that it is the first to go: its end waits for a block still being read.
+    TaskThread thread_;
 };
 
 }  // namespace tintora

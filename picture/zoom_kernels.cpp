@@ -68,6 +68,15 @@ void magnifyNearest(const std::uint32_t* picture, std::size_t stride, int factor
     if (width <= 0 || height <= 0) {
         return;
     }
+    if (factor == 1) {
+        // At actual size each row is a plain copy.
+        for (std::int32_t j = 0; j < height; ++j) {
+            std::memcpy(out + outStride * static_cast<std::size_t>(j),
+                        picture + stride * static_cast<std::size_t>(top + j) + left,
+                        static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+        }
+        return;
+    }
     const std::uint32_t* previous = nullptr;
     std::int64_t previousSourceRow = -1;
     for (std::int32_t j = 0; j < height; ++j) {

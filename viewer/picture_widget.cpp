@@ -296,32 +296,53 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     const QRect source = covered.translated(scroll);
     if (zoom_.reduced) {
         painter.drawImage(covered.topLeft(), reduced_, source);
-    } else if (zoom_.factor == 1) {
-        painter.drawImage(covered.topLeft(), picture_, source);
-    } else {
-        // Each frame pixel a block of its exact value, written here rather than left to the
-        // painter's scaling, whose stepping is not exact at every factor and width.
-        if (std::uint32_t* direct = directPixels(painter, covered)) {
-            const auto* store = static_cast<const QImage*>(painter.paintEngine()->paintDevice());
-            magnifyNearest(reinterpret_cast<const std::uint32_t*>(picture_.constBits()),
-                           pixelStride(picture_), zoom_.factor, source.x(), source.y(),
-                           covered.width(), covered.height(), direct, pixelStride(*store));
-            return;
-        }
-        if (scratch_.width() < covered.width() || scratch_.height() < covered.height()) {
-            scratch_ = imageAllocator(covered.size().expandedTo(scratch_.size()));
-        }
-        if (scratch_.isNull()) {
-            // No memory for the region now: leave it blank rather than fail inside a paint.
-            painter.fillRect(covered, palette().window());
-            return;
-        }
-        magnifyNearest(reinterpret_cast<const std::uint32_t*>(picture_.constBits()),
-                       pixelStride(picture_), zoom_.factor, source.x(), source.y(), covered.width(),
-                       covered.height(), reinterpret_cast<std::uint32_t*>(scratch_.bits()),
-                       pixelStride(scratch_));
-        painter.drawImage(covered.topLeft(), scratch_, QRect(QPoint(0, 0), covered.size()));
+        return;
     }
+    // Each frame pixel a block of its exact value (itself at 1:1), written straight into the
+    // window's backing store where it can be, which saves drawing it from a copy; a magnified
+    // region is written here rather than left to the painter's scaling, whose stepping is not
+    // exact at every factor and width.
+    if (std::uint32_t* direct = directPixels(painter, covered)) {
+        const auto* store = static_cast<const QImage*>(painter.paintEngine()->paintDevice());
+        writeMagnified(source.topLeft(), covered.size(), direct, pixelStride(*store));
+        return;
+    }
+    if (zoom_.factor == 1) {
+        painter.drawImage(covered.topLeft(), picture_, source);
+        return;
+    }
+    if (scratch_.width() < covered.width() || scratch_.height() < covered.height()) {
+        scratch_ = imageAllocator(covered.size().expandedTo(scratch_.size()));
+    }
+    if (scratch_.isNull()) {
+        // No memory for the region now: leave it blank rather than fail inside a paint.
+        painter.fillRect(covered, palette().window());
+        return;
+    }
+    writeMagnified(source.topLeft(), covered.size(),
+                   reinterpret_cast<std::uint32_t*>(scratch_.bits()), pixelStride(scratch_));
+    painter.drawImage(covered.topLeft(), scratch_, QRect(QPoint(0, 0), covered.size()));
+}
+
+void PictureWidget::writeMagnified(QPoint source, QSize size, std::uint32_t* out,
+                                   std::size_t outStride) {
+    const auto* picture = reinterpret_cast<const std::uint32_t*>(picture_.constBits());
+    const std::size_t stride = pixelStride(picture_);
+    const auto band = [&](int first, int rows) {
+        magnifyNearest(picture, stride, zoom_.factor, source.x(), source.y() + first, size.width(),
+                       rows, out + outStride * static_cast<std::size_t>(first), outStride);
+    };
+    // Below this, handing a band over costs more than it saves.
+    constexpr std::int64_t kSplitPixels = 512 * 1024;
+    const int half = size.height() / 2;
+    if (std::int64_t{size.width()} * size.height() < kSplitPixels || half == 0) {
+        band(0, size.height());
+        return;
+    }
+    // Only references are taken along, so handing the band over allocates nothing.
+    bandThread_.run([&band, half] { band(0, half); });
+    band(half, size.height() - half);
+    bandThread_.wait();
 }
 
 void PictureWidget::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "frame/sliced_decode.h"
+#include "frame/task_thread.h"
 #include "viewer/zoom_state.h"
 
 class QPainter;
@@ -102,6 +103,9 @@ class PictureWidget : public QAbstractScrollArea {
     // The first pixel of `area` (in viewport coordinates) in the 32-bit image the painter draws
     // into, when it can be written there directly; null otherwise.
     static std::uint32_t* directPixels(QPainter& painter, QRect area);
+    // Writes the shown pixels of `size` from `source` (in shown pixels) at the zoom to `out`, a
+    // large region in two bands at once, one on the band thread.
+    void writeMagnified(QPoint source, QSize size, std::uint32_t* out, std::size_t outStride);
     // Makes picture_ an image of `size` of its own, keeping it when it is one already.
     void preparePicture(QSize size);
     // Shows picture_ as it now is: its reduced copy, size, scroll bars and a repaint at once.
@@ -118,6 +122,8 @@ class PictureWidget : public QAbstractScrollArea {
     QImage reduced_;
     // The magnified region of the last paint, reused while it is large enough.
     QImage scratch_;
+    // Writes the first band of a large region while the paint writes the second.
+    TaskThread bandThread_;
     ZoomLevel zoom_{1, false};
     QSize room_;
     // Where the mouse was last seen over the viewport; none since it left.

@@ -127,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         d, e, e, e, f, d, e, e, e, f}},
                       MagnifyCase{"two_rows_down_at_thirty_two", 32, 31, 33, 2, 1, Words{d, e}},
                       MagnifyCase{"actual_size", 1, 1, 1, 2, 1, Words{e, f}},
+                      MagnifyCase{"actual_size_whole", 1, 0, 0, 3, 2, Words{a, b, c, d, e, f}},
                       // Twice, from the second half of a block to the first half of another.
                       MagnifyCase{"twice_from_odd_to_odd", 2, 1, 1, 4, 2,
                                   Words{a, b, b, c, d, e, e, f}},

@@ -72,6 +72,8 @@ class PictureWidgetTest : public QObject {
     void showsEachPictureAtOnce();
     void paintsOpaqueOnceItHoldsAPicture();
     void showsSlicesAsDecoded();
+    void paintsLargeRegionsWhole_data();
+    void paintsLargeRegionsWhole();
 };
 
 // Each picture is kept and painted into the window before setPicture returns, with no event
@@ -161,6 +163,52 @@ void PictureWidgetTest::showsSlicesAsDecoded() {
     }
     // Shown once: the same slices do not count again.
     QVERIFY(!widget->showDecodedPicture(5, 3));
+}
+
+void PictureWidgetTest::paintsLargeRegionsWhole_data() {
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QSize>("frame");
+    // Regions of more pixels than one band is written for, split into two bands at an odd
+    // height, at actual size and magnified; and one just below that, written whole.
+    QTest::newRow("1:1 in two bands") << 1 << QSize(1000, 601);
+    QTest::newRow("2 in two bands") << 2 << QSize(500, 301);
+    QTest::newRow("1:1 in one band") << 1 << QSize(1024, 511);
+}
+
+// Every pixel of a region large enough to be written in two bands lands in the window's backing
+// store: pixel (x, y) of the frame is (x mod 256, y mod 256, (x + 3y) mod 256), shown as a
+// factor x factor block.
+void PictureWidgetTest::paintsLargeRegionsWhole() {
+    QFETCH(int, factor);
+    QFETCH(QSize, frame);
+    const auto pattern = [](int x, int y) { return qRgb(x & 255, y & 255, (x + 3 * y) & 255); };
+    Picture picture{frame.width(), frame.height(), {}};
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            picture.pixels.push_back(pattern(x, y));
+        }
+    }
+    QWidget window;
+    window.resize(frame * factor);
+    auto* widget = new PictureWidget(&window);
+    widget->setZoom({factor, false});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    widget->setPicture(*bitmapOf(picture));
+    QCOMPARE(widget->viewport()->size(), frame * factor);
+
+    widget->viewport()->repaint();
+    const auto* store = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+    QVERIFY(store != nullptr);
+    QVERIFY(store->width() >= frame.width() * factor && store->height() >= frame.height() * factor);
+    for (int y = 0; y < frame.height() * factor; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(store->constScanLine(y));
+        for (int x = 0; x < frame.width() * factor; ++x) {
+            if (row[x] != pattern(x / factor, y / factor)) {
+                QFAIL(qPrintable(QString("pixel %1, %2 is %3").arg(x).arg(y).arg(row[x], 8, 16)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(PictureWidgetTest)
