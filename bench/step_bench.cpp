@@ -5,7 +5,6 @@
 // and 1/2. Ends with each in memcpy proxies and the zoom paints against the 1:1 one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <tmmintrin.h>
 #include <unistd.h>
 
 #include <QBackingStore>
@@ -21,9 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "frame/background_reader.h"
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
+#include "frame/sliced_decode.h"
 #include "picture/bitmap.h"
+#include "picture/expand_kernels.h"
 #include "viewer/application.h"
 #include "viewer/picture_widget.h"
 #include "viewer_driver.h"
@@ -192,48 +194,18 @@ void pictureConvert(benchmark::State& state, Size size) {
     countPixels(state, size);
 }
 
-// Expands B, G, R pixels to B, G, R, 255 (QImage::Format_RGB32 in memory) with SSSE3 byte
-// shuffles, sixteen pixels per round.
-__attribute__((target("ssse3"))) void expandRow(const std::uint8_t* in, std::uint32_t* out,
-                                                int width) {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    int x = 0;
-    for (; x + 16 <= width; x += 16, in += 48, out += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
-        const __m128i quads[4] = {a, _mm_alignr_epi8(b, a, 12), _mm_alignr_epi8(c, b, 8),
-                                  _mm_srli_si128(c, 4)};
-        for (int k = 0; k < 4; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k),
-                             _mm_or_si128(_mm_shuffle_epi8(quads[k], spread), opaque));
-        }
-    }
-    for (; x < width; ++x, in += 3) {
-        *out++ = 0xFF000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
-    }
-}
-
 // The picture's own copy taken as Format_RGB32, the format the backing store draws without
 // conversion, instead of as a copy of the bitmap's B, G, R rows.
 void pictureExpandRGB32(benchmark::State& state, Size size) {
-    if (!__builtin_cpu_supports("ssse3")) {
-        state.SkipWithError("no SSSE3");
-        return;
-    }
     TForm1& form = fixtureFor(size).window->form();
     const std::unique_ptr<Bitmap> bitmap =
         MakeBitmap(form.FrameBuffer, form.FrameWidth, form.FrameHeight);
     const auto expand = [&bitmap] {
         QImage picture(bitmap->width(), bitmap->height(), QImage::Format_RGB32);
-        for (int y = 0; y < bitmap->height(); ++y) {
-            expandRow(bitmap->row(y), reinterpret_cast<std::uint32_t*>(picture.scanLine(y)),
-                      bitmap->width());
-        }
+        expandBitmap(*bitmap, picture.bits(), static_cast<std::size_t>(picture.bytesPerLine()));
         return picture;
     };
-    // The shuffles must give what Qt's own conversion gives.
+    // The expansion must give what Qt's own conversion gives.
     const QImage wrapped(bitmap->bits(), bitmap->width(), bitmap->height(),
                          static_cast<qsizetype>(bitmap->stride()), QImage::Format_BGR888);
     if (expand() != wrapped.convertToFormat(QImage::Format_RGB32)) {
@@ -261,32 +233,21 @@ void repaintPictureOpaque(benchmark::State& state, Size size) {
     countPixels(state, size);
 }
 
-// Decoding in slices: each slice of the file is read and converted while it is still in cache.
+// Decoding in slices as a step does, a large frame's file read ahead on a second thread, with
+// nothing taking the slices.
 void decodeInSlices(benchmark::State& state, Size size) {
-    const Fixture& f = fixtureFor(size);
-    constexpr std::size_t kSliceBytes = 128 * 1024;
-    std::vector<std::uint8_t> slice(kSliceBytes);
+    class NoSink : public DecodeSink {
+        void start(std::int32_t, std::int32_t) override {}
+        void slice(std::size_t, const std::uint8_t*, std::size_t) override {}
+    } sink;
+    BackgroundReader reader;
+    std::vector<std::uint8_t> input(frameInputBytes(size.width, size.height));
     std::vector<std::uint8_t> output(frameBufferBytes(size.width, size.height));
-    const std::size_t total = frameInputBytes(size.width, size.height);
-    const std::string& path = f.frames->files().front();
+    const std::string& path = fixtureFor(size).frames->files().front();
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        std::uint8_t* out = output.data();
-        for (std::size_t done = 0; done < total;) {
-            const std::size_t want = std::min(kSliceBytes, total - done);
-            std::size_t got = 0;
-            while (got < want) {
-                const ssize_t n = ::read(fd, slice.data() + got, want - got);
-                if (n <= 0) {
-                    state.SkipWithError("short read");
-                    break;
-                }
-                got += static_cast<std::size_t>(n);
-            }
-            convertPixels(slice.data(), out, want / 2);
-            out += want / 2 * 3;
-            done += want;
-        }
+        DecodeFrameInSlices(fd, output.data(), size.width, size.height, input.data(), 1,
+                            PixelOrder::Uyvy, sink, &reader);
         ::close(fd);
         benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();

@@ -14,6 +14,7 @@
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
 #include "frame/frame_options.h"
+#include "frame/paths.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
 #include "picture/output_file.h"
@@ -56,17 +57,7 @@ constexpr const char* kHelp =
 
 constexpr ProgramTexts kTexts{kProgram, kUsage, kHelp, TINTORA_VERSION};
 
-ParsedCompareCommandLine usageError(std::string reason) {
-    ParsedCompareCommandLine parsed;
-    parsed.action = ParsedCompareCommandLine::Action::UsageError;
-    parsed.error = std::move(reason);
-    return parsed;
-}
-
-bool isExistingFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+constexpr auto usageError = usageErrorLine<ParsedCompareCommandLine>;
 
 // One of the two files, opened and checked to hold frames.
 struct InputFile {
@@ -78,22 +69,11 @@ struct InputFile {
 // Opens a regular file; reports and gives false when it cannot.
 bool openInput(const std::string& name, InputFile& file, std::ostream& err) {
     file.name = name;
-    file.fd = openForReading(name);
-    if (file.fd < 0) {
-        err << kProgram << ": " << name << ": " << std::strerror(errno) << '\n';
-        return false;
-    }
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) {
-        err << kProgram << ": " << name << ": " << std::strerror(errno) << '\n';
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        err << kProgram << ": " << name << ": " << std::strerror(EISDIR) << '\n';
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        err << kProgram << ": " << name << ": not a regular file\n";
+    std::string reason;
+    file.fd = openFrameFile(name, info, reason);
+    if (file.fd < 0) {
+        err << kProgram << ": " << name << ": " << reason << '\n';
         return false;
     }
     file.length = static_cast<std::uint64_t>(info.st_size);
@@ -131,30 +111,19 @@ ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>&
     bool onlyFiles = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (onlyFiles || arg.size() < 2 || arg[0] != '-') {
+        const CommandWord word = readCommandWord(arg, onlyFiles);
+        if (word.kind == CommandWord::Kind::File) {
             files.push_back(arg);
             continue;
         }
-        if (arg == "--") {
+        if (word.kind == CommandWord::Kind::EndOfOptions) {
             onlyFiles = true;
             continue;
         }
         // The option's name and, for those that take one, its value: "--size=V", "--size V",
         // "-sV" or "-s V".
-        std::string name;
-        std::optional<std::string> value;
-        if (arg.compare(0, 2, "--") == 0) {
-            const auto equals = arg.find('=');
-            name = arg.substr(0, equals);
-            if (equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-            }
-        } else {
-            name = arg.substr(0, 2);
-            if (arg.size() > 2) {
-                value = arg.substr(2);
-            }
-        }
+        const std::string& name = word.name;
+        std::optional<std::string> value = word.attached;
         if (isFrameOption(name) || name == "--diff-out") {
             std::string reason;
             value = optionValue(name, value, args, i, reason);

@@ -3,6 +3,7 @@
 
 #include "compare/squared_error_kernels_x86.h"
 #include "frame/convert_kernels_x86.h"
+#include "frame/kernel_choice.h"
 
 namespace tintora {
 
@@ -29,16 +30,9 @@ std::span<const SquaredErrorKernelInfo> squaredErrorKernels() {
 }
 
 SquaredErrorKernel bestSquaredErrorKernel() {
-    // The list runs from the slowest kernel to the fastest.
-    static const SquaredErrorKernel best = [] {
-        SquaredErrorKernel chosen = nullptr;
-        for (const SquaredErrorKernelInfo& k : squaredErrorKernels()) {
-            if (k.supported) {
-                chosen = k.run;
-            }
-        }
-        return chosen;
-    }();
+    // Chosen once: the CPU cannot change while the program runs.
+    static const SquaredErrorKernel best =
+        fastestSupported(squaredErrorKernels(), &SquaredErrorKernelInfo::run);
     return best;
 }
 

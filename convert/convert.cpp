@@ -26,6 +26,7 @@
 #include "frame/frame_format.h"
 #include "frame/frame_options.h"
 #include "frame/frame_state.h"
+#include "frame/paths.h"
 #include "picture/file_writing.h"
 #include "picture/output_file.h"
 
@@ -69,12 +70,7 @@ constexpr const char* kHelp =
 
 constexpr ProgramTexts kTexts{kProgram, kUsage, kHelp, TINTORA_VERSION};
 
-ParsedCommandLine usageError(std::string reason) {
-    ParsedCommandLine parsed;
-    parsed.action = ParsedCommandLine::Action::UsageError;
-    parsed.error = std::move(reason);
-    return parsed;
-}
+constexpr auto usageError = usageErrorLine<ParsedCommandLine>;
 
 bool isDecimal(const std::string& text) {
     if (text.empty()) {
@@ -97,11 +93,6 @@ std::int64_t decimalValue(const std::string& digits) {
         value = std::min(kCap, value * 10 + (c - '0'));
     }
     return value;
-}
-
-bool isExistingFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Warnings, errors and the progress line on one stream, keeping them from overwriting each
@@ -241,26 +232,17 @@ class Planner {
             first.failed = true;
             steps.push_back(std::move(first));
         };
-        const int fd = openForReading(input);
-        if (fd < 0) {
-            return refuse(input + ": " + std::strerror(errno));
-        }
-        const FileDescriptor file(fd);
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) {
-            return refuse(input + ": " + std::strerror(errno));
-        }
         // Like the viewer, takes only a regular file as a frame.
-        if (S_ISDIR(info.st_mode)) {
-            return refuse(input + ": " + std::strerror(EISDIR));
+        struct stat info {};
+        std::string reason;
+        const FileDescriptor file(openFrameFile(input, info, reason));
+        if (file.get() < 0) {
+            return refuse(input + ": " + reason);
         }
-        if (!S_ISREG(info.st_mode)) {
-            return refuse(input + ": not a regular file");
-        }
+        const auto fileBytes = static_cast<std::uint64_t>(info.st_size);
         // The command line was refused before planning when neither gives a size.
         const FrameSize size = options_.size ? *options_.size : *sizeFromFileName(input);
         const std::uint64_t frameBytes = frameInputBytes(size.width, size.height);
-        const auto fileBytes = static_cast<std::uint64_t>(info.st_size);
         const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
         const std::uint64_t frames = frameCount(fileBytes, frameBytes);
         if (!options_.frames) {
@@ -445,29 +427,22 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     bool onlyFiles = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (onlyFiles || arg.size() < 2 || arg[0] != '-') {
+        const CommandWord word = readCommandWord(arg, onlyFiles);
+        if (word.kind == CommandWord::Kind::File) {
             options.files.push_back(arg);
             continue;
         }
-        if (arg == "--") {
+        if (word.kind == CommandWord::Kind::EndOfOptions) {
             onlyFiles = true;
             continue;
         }
         // The option's name and, for those that take one, its value: "--size=V", "--size V",
-        // "-sV" or "-s V". Short flags may be grouped ("-qs 8x2").
-        std::string name;
-        std::optional<std::string> value;
-        std::size_t shortRest = 0;
-        if (arg.compare(0, 2, "--") == 0) {
-            const auto equals = arg.find('=');
-            name = arg.substr(0, equals);
-            if (equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-            }
-        } else {
-            name = arg.substr(0, 2);
-            shortRest = 2;
-        }
+        // "-sV" or "-s V". Short flags may be grouped ("-qs 8x2"), so what follows a short one is
+        // its value only when it takes one.
+        std::string name = word.name;
+        const bool isShort = name[1] != '-';
+        std::optional<std::string> value = isShort ? std::nullopt : word.attached;
+        std::size_t shortRest = isShort ? 2 : 0;
         for (;;) {
             const bool takesValue = isFrameOption(name) || name == "-f" || name == "--format" ||
                                     name == "-o" || name == "--output" || name == "-j" ||

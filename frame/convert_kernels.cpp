@@ -3,6 +3,7 @@
 
 #include "frame/convert_kernels_x86.h"
 #include "frame/frame_format.h"
+#include "frame/kernel_choice.h"
 
 namespace tintora {
 
@@ -20,29 +21,14 @@ std::span<const KernelInfo> convertKernels() {
 }
 
 ConvertKernel bestConvertKernel() {
-    // The list runs from the slowest kernel to the fastest.
-    static const ConvertKernel best = [] {
-        ConvertKernel chosen = nullptr;
-        for (const KernelInfo& k : convertKernels()) {
-            if (k.supported) {
-                chosen = k.run;
-            }
-        }
-        return chosen;
-    }();
+    // Chosen once: the CPU cannot change while the program runs.
+    static const ConvertKernel best = fastestSupported(convertKernels(), &KernelInfo::run);
     return best;
 }
 
 OrderedConvertKernel bestOrderedConvertKernel() {
-    static const OrderedConvertKernel best = [] {
-        OrderedConvertKernel chosen = nullptr;
-        for (const KernelInfo& k : convertKernels()) {
-            if (k.supported) {
-                chosen = k.runOrdered;
-            }
-        }
-        return chosen;
-    }();
+    static const OrderedConvertKernel best =
+        fastestSupported(convertKernels(), &KernelInfo::runOrdered);
     return best;
 }
 

@@ -51,15 +51,28 @@ int openForReading(const std::string& path) {
 int openRegularFile(const std::string& path) {
     if (path.empty())
         return -1;
-    const int fd = openForReading(path);
-    if (fd < 0)
-        return -1;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    std::string reason;
+    return openFrameFile(path, info, reason);
+}
+
+int openFrameFile(const std::string& path, struct stat& info, std::string& reason) {
+    const int fd = openForReading(path);
+    if (fd < 0) {
+        reason = std::strerror(errno);
         return -1;
     }
-    return fd;
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        reason = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
 }
 
 std::size_t readPadded(int fd, std::uint8_t* buffer, std::size_t size) {

@@ -2,6 +2,7 @@
 // block whole with the bytes a file lacks set to 255.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -30,6 +31,10 @@ int openForReading(const std::string& path);
 // Opens a regular file (or a link to one) for reading. Anything else cannot hold a frame: a
 // folder, or a FIFO or device that might block or never end, gives -1 without waiting.
 int openRegularFile(const std::string& path);
+
+// As openRegularFile, also giving the file's status in `info`, or, when it gives -1, the reason to
+// show after the file's name in `reason`: the system's error text, or "not a regular file".
+int openFrameFile(const std::string& path, struct stat& info, std::string& reason);
 
 // Reads size bytes from the file's current position into buffer, continuing after short reads
 // and interruptions, and stopping at the end of the file or on an error. The bytes not read are

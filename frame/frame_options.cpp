@@ -7,6 +7,22 @@
 
 namespace tintora {
 
+CommandWord readCommandWord(const std::string& arg, bool optionsEnded) {
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        return {CommandWord::Kind::File, {}, std::nullopt};
+    }
+    if (arg == "--") {
+        return {CommandWord::Kind::EndOfOptions, {}, std::nullopt};
+    }
+    if (arg[1] == '-') {
+        const auto equals = arg.find('=');
+        return {CommandWord::Kind::Option, arg.substr(0, equals),
+                equals == std::string::npos ? std::nullopt : std::optional(arg.substr(equals + 1))};
+    }
+    return {CommandWord::Kind::Option, arg.substr(0, 2),
+            arg.size() > 2 ? std::optional(arg.substr(2)) : std::nullopt};
+}
+
 std::optional<std::string> optionValue(const std::string& name, std::optional<std::string> attached,
                                        const std::vector<std::string>& args, std::size_t& i,
                                        std::string& reason) {

@@ -7,12 +7,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/frame_sequence.h"
 #include "frame/pixel_order.h"
 
 namespace tintora {
+
+// One word of a command line: a file, the "--" after which every word is a file, or an option
+// with the text attached to it: "--size=V" gives --size and V, "-sV" gives -s and V (for a
+// program that groups short flags, "-qs" gives -q and s).
+struct CommandWord {
+    enum class Kind { File, EndOfOptions, Option };
+    Kind kind;
+    std::string name;
+    std::optional<std::string> attached;
+};
+
+// Reads `arg`; once `optionsEnded`, or when it is "-" or does not start with '-', it is a file.
+CommandWord readCommandWord(const std::string& arg, bool optionsEnded);
 
 // The value of the option `name` at args[i]: `attached` when the argument carried one
 // ("--size=V", "-sV"), else the next argument, which i then steps past. Gives none, with the
@@ -52,6 +66,15 @@ int showVersion(const ProgramTexts& texts, std::ostream& out);
 
 // Writes "<program>: <reason>" and the usage line to err. Gives the usage error's exit status, 2.
 int reportUsageError(const ProgramTexts& texts, std::string_view reason, std::ostream& err);
+
+// A parsed command line standing for a usage error with `reason`.
+template <typename ParsedLine>
+ParsedLine usageErrorLine(std::string reason) {
+    ParsedLine parsed;
+    parsed.action = ParsedLine::Action::UsageError;
+    parsed.error = std::move(reason);
+    return parsed;
+}
 
 // Answers a parsed command line whose `action` is Help, Version or UsageError (with its reason in
 // `error`). Gives the exit status, or none when the action is to run the command.

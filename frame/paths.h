@@ -1,4 +1,4 @@
-// Splitting a path into its folder and its name.
+// Splitting a path into its folder and its name, and asking whether a path names a folder.
 #pragma once
 
 #include <string>
@@ -7,5 +7,8 @@ namespace tintora {
 
 // The part of path up to and including its last "/"; empty when there is none.
 std::string ExtractDir(const std::string& path);
+
+// Whether path names an existing folder (or a link to one).
+bool isExistingFolder(const std::string& path);
 
 }  // namespace tintora

@@ -2,6 +2,7 @@
 // 32-bit images from bitmaps with it.
 #include "picture/expand_kernels.h"
 
+#include "frame/kernel_choice.h"
 #include "picture/bitmap.h"
 #include "picture/expand_kernels_x86.h"
 #include "picture/swap_kernels_x86.h"
@@ -36,16 +37,8 @@ std::span<const ExpandKernelInfo> expandRgbKernels() {
 }
 
 void expandRgbRow(const std::uint8_t* rgb, std::uint32_t* out, std::size_t pixels) {
-    // Chosen once; the list runs from the slowest kernel to the fastest.
-    static const ExpandKernel best = [] {
-        ExpandKernel chosen = nullptr;
-        for (const ExpandKernelInfo& k : expandRgbKernels()) {
-            if (k.supported) {
-                chosen = k.run;
-            }
-        }
-        return chosen;
-    }();
+    // Chosen once: the CPU cannot change while the program runs.
+    static const ExpandKernel best = fastestSupported(expandRgbKernels(), &ExpandKernelInfo::run);
     best(rgb, out, pixels);
 }
 
@@ -63,21 +56,9 @@ std::span<const ExpandKernelInfo> expandKernels() {
 }
 
 ExpandKernel bestExpandKernel() {
-    // The list runs from the slowest kernel to the fastest.
-    static const ExpandKernel best = [] {
-        ExpandKernel chosen = nullptr;
-        for (const ExpandKernelInfo& k : expandKernels()) {
-            if (k.supported) {
-                chosen = k.run;
-            }
-        }
-        return chosen;
-    }();
+    // Chosen once: the CPU cannot change while the program runs.
+    static const ExpandKernel best = fastestSupported(expandKernels(), &ExpandKernelInfo::run);
     return best;
-}
-
-void expandBgrRow(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels) {
-    bestExpandKernel()(bgr, out, pixels);
 }
 
 void expandBitmap(const Bitmap& bitmap, std::uint8_t* image, std::size_t imageStride) {

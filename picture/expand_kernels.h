@@ -27,9 +27,8 @@ std::span<const ExpandKernelInfo> expandKernels();
 // The fastest supported expand kernel, chosen once from the CPU's features.
 ExpandKernel bestExpandKernel();
 
-// The portable kernel, and the call through the fastest one.
+// The portable kernel.
 void expandBgrRowScalar(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
-void expandBgrRow(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
 
 // The same for R, G, B triples, as a frame buffer holds them: the kernels built in (scalar first),
 // the portable one, and the call through the fastest this CPU runs.

@@ -1,6 +1,7 @@
 // Lists the R, G, B to B, G, R row kernels of this build and chooses the one for this CPU.
 #include "picture/swap_kernels.h"
 
+#include "frame/kernel_choice.h"
 #include "picture/swap_kernels_x86.h"
 
 namespace tintora {
@@ -30,16 +31,8 @@ std::span<const SwapKernelInfo> swapKernels() {
 }
 
 SwapKernel bestSwapKernel() {
-    // The list runs from the slowest kernel to the fastest.
-    static const SwapKernel best = [] {
-        SwapKernel chosen = nullptr;
-        for (const SwapKernelInfo& k : swapKernels()) {
-            if (k.supported) {
-                chosen = k.run;
-            }
-        }
-        return chosen;
-    }();
+    // Chosen once: the CPU cannot change while the program runs.
+    static const SwapKernel best = fastestSupported(swapKernels(), &SwapKernelInfo::run);
     return best;
 }
 

@@ -1,4 +1,5 @@
-// Tests of how a command-line program answers --help, --version and a usage error.
+// Tests of how a command-line program reads each word of its command line and answers --help,
+// --version and a usage error.
 #include "frame/frame_options.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "prog: no FILE given\nusage: prog FILE\n"},
         AnswerCase{"RunIsLeftToTheProgram", {Parsed::Action::Run, {}}, std::nullopt, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct WordCase {
+    const char* name;
+    const char* arg;
+    bool optionsEnded;
+    CommandWord::Kind kind;
+    const char* option;
+    std::optional<std::string> attached;
+};
+
+class ReadCommandWord : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(ReadCommandWord, TellsFilesFromOptionsAndSplitsOffTheAttachedText) {
+    const WordCase& c = GetParam();
+    const CommandWord word = readCommandWord(c.arg, c.optionsEnded);
+    EXPECT_EQ(word.kind, c.kind);
+    EXPECT_EQ(word.name, c.option);
+    EXPECT_EQ(word.attached, c.attached);
+}
+
+using Kind = CommandWord::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Words, ReadCommandWord,
+    ::testing::Values(
+        WordCase{"file", "a.yuv", false, Kind::File, "", std::nullopt},
+        WordCase{"lone_dash_is_a_file", "-", false, Kind::File, "", std::nullopt},
+        WordCase{"option_after_double_dash_is_a_file", "--size=8x2", true, Kind::File, "",
+                 std::nullopt},
+        WordCase{"double_dash", "--", false, Kind::EndOfOptions, "", std::nullopt},
+        WordCase{"long_with_value", "--size=8x2", false, Kind::Option, "--size", "8x2"},
+        WordCase{"long_with_empty_value", "--size=", false, Kind::Option, "--size", ""},
+        WordCase{"long_alone", "--csv", false, Kind::Option, "--csv", std::nullopt},
+        WordCase{"short_alone", "-s", false, Kind::Option, "-s", std::nullopt},
+        WordCase{"short_with_value", "-s8x2", false, Kind::Option, "-s", "8x2"},
+        WordCase{"short_flags_grouped", "-qs", false, Kind::Option, "-q", "s"}),
+    [](const ::testing::TestParamInfo<WordCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tintora

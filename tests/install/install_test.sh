@@ -12,14 +12,7 @@ cmake=${CMAKE:-cmake}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null || true; rm -rf "$work"' EXIT
 prefix=$work/prefix
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-need() {
-    command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 need desktop-file-validate
 need xmllint
 need groff

@@ -11,14 +11,7 @@ with_compare=$3
 cmake=${CMAKE:-cmake}
 cpack=${CPACK:-cpack}
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-need() {
-    command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 for tool in dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate file; do
     need "$tool"
 done

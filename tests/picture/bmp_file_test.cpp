@@ -120,47 +120,6 @@ TEST_F(BmpFileTest, FolderThatDoesNotExistGivesTheCreationError) {
     EXPECT_FALSE(fs::exists(name));
 }
 
-// A file-size limit stops the write part-way: the write error comes back instead of SIGXFSZ
-// killing the process, and the partly written file stays.
-TEST_F(BmpFileTest, WriteFailingPartWayGivesTheWriteError) {
-    const auto file = dir_ / "limited.bmp";
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(report[0]);
-        const rlimit limit{1000, 1000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string outcome = "no error";
-        try {
-            const Bytes frame(720 * 486 * 3, 0x40);
-            saveFrameAsBmp(frame.data(), 720, 486, file.string());
-        } catch (const Error& e) {
-            outcome = e.text();
-        }
-        struct sigaction now {};
-        ::sigaction(SIGXFSZ, nullptr, &now);
-        if (now.sa_handler != SIG_DFL) {
-            outcome += " (SIGXFSZ left changed)";
-        }
-        (void)!::write(report[1], outcome.data(), outcome.size());
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    std::string outcome;
-    char chunk[256];
-    for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;) {
-        outcome.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(outcome, "ストリームへの書き込みエラー");
-    EXPECT_EQ(fs::file_size(file), 1000u);
-}
-
 // Runs body in a child process and returns the text it reports back through a pipe.
 std::string reportFromChild(const std::function<std::string()>& body) {
     int report[2];
@@ -184,6 +143,31 @@ std::string reportFromChild(const std::function<std::string()>& body) {
     EXPECT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
     return outcome;
+}
+
+// A file-size limit stops the write part-way: the write error comes back instead of SIGXFSZ
+// killing the process, and the partly written file stays.
+TEST_F(BmpFileTest, WriteFailingPartWayGivesTheWriteError) {
+    const auto file = dir_ / "limited.bmp";
+    const std::string outcome = reportFromChild([&file] {
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string outcome = "no error";
+        try {
+            const Bytes frame(720 * 486 * 3, 0x40);
+            saveFrameAsBmp(frame.data(), 720, 486, file.string());
+        } catch (const Error& e) {
+            outcome = e.text();
+        }
+        struct sigaction now {};
+        ::sigaction(SIGXFSZ, nullptr, &now);
+        if (now.sa_handler != SIG_DFL) {
+            outcome += " (SIGXFSZ left changed)";
+        }
+        return outcome;
+    });
+    EXPECT_EQ(outcome, "ストリームへの書き込みエラー");
+    EXPECT_EQ(fs::file_size(file), 1000u);
 }
 
 // The BMP file of a frame whose pixel (x, y) is R, G, B = x, y, x + y (each mod 256), written

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -601,55 +602,49 @@ void Unit1Test::windowHasTheProgramsIcon() {
 
 namespace {
 
-// The child of displayCopyFailureEndsProgram: every image the picture asks for comes back null,
-// as when its memory cannot be had.
-int displayCopyFailureChild(const QString& folder) {
+// Opens the small frame at the given size in a window of a child process, whose messages are
+// printed and whose allocation failures end it as in the viewer; `beforeOpening` runs first.
+int openSmallFrameInChild(const QString& folder, const char* width, const char* height,
+                          const std::function<void()>& beforeOpening) {
     tintora::testing::PrintingMessages messages;
     tintora::installAllocationFailureHandler(messages);
-    tintora::PictureWidget::setImageAllocator([](const QSize&) { return QImage(); });
     Recorders recorders;
     tintora::UiServices services{messages, recorders.beeper, recorders.openDialog,
                                  recorders.saveDialog};
     TForm1 form(services, (folder + "/tintora.ini").toStdString(), {});
     const std::string frame = (folder + "/frame.yuv").toStdString();
     writeBytes(frame, kSmallFrame);
-    form.Edit_Width->setText("4");
-    form.Edit_Height->setText("2");
+    form.Edit_Width->setText(width);
+    form.Edit_Height->setText(height);
+    beforeOpening();
     form.CurrentFile = frame;
     form.guarded([&form] { form.FrameLoaded = form.OpenFrame(); });
     form.close();
     return 0;
 }
 
+// The child of displayCopyFailureEndsProgram: every image the picture asks for comes back null,
+// as when its memory cannot be had.
+int displayCopyFailureChild(const QString& folder) {
+    tintora::PictureWidget::setImageAllocator([](const QSize&) { return QImage(); });
+    return openSmallFrameInChild(folder, "4", "2", [] {});
+}
+
 // The child of allocationFailureEndsProgram: a window asked for a frame of 20000 x 20000 pixels
 // (1.2 GB) with the address space capped well below that, then closed.
 int allocationFailureChild(const QString& folder) {
-    tintora::testing::PrintingMessages messages;
-    tintora::installAllocationFailureHandler(messages);
-    Recorders recorders;
-    tintora::UiServices services{messages, recorders.beeper, recorders.openDialog,
-                                 recorders.saveDialog};
-    TForm1 form(services, (folder + "/tintora.ini").toStdString(), {});
-    const std::string frame = (folder + "/frame.yuv").toStdString();
-    writeBytes(frame, kSmallFrame);
-    form.Edit_Width->setText("20000");
-    form.Edit_Height->setText("20000");
-
-    long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1) {
-            pages = 0;
+    return openSmallFrameInChild(folder, "20000", "20000", [] {
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) {
+                pages = 0;
+            }
+            std::fclose(statm);
         }
-        std::fclose(statm);
-    }
-    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (256u << 20);
-    const rlimit cap{limit, limit};
-    setrlimit(RLIMIT_AS, &cap);
-
-    form.CurrentFile = frame;
-    form.guarded([&form] { form.FrameLoaded = form.OpenFrame(); });
-    form.close();
-    return 0;
+        const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (256u << 20);
+        const rlimit cap{limit, limit};
+        setrlimit(RLIMIT_AS, &cap);
+    });
 }
 
 }  // namespace
