@@ -247,7 +247,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertOutputClash, ::testing::Values(
               "out/grey.bmp", "sub/grey.yuv", "out/long.bmp"},
     ClashCase{"SameFileSpelledTwoWays",
               {"-q", "-s", "2x1", "grey.yuv", "sub/../grey.dt", "long.yuv"},
-              "grey.bmp", "sub/../grey.dt", "long.bmp"}),
+              "grey.bmp", "sub/../grey.dt", "long.bmp"},
+    ClashCase{"AfterARefusedInput",
+              {"-q", "-s", "2x1", "missing.yuv", "sub", "grey.yuv", "long.yuv", "grey.dt"},
+              "grey.bmp", "grey.dt", "long.bmp"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -53,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OffsetCase{"First", 1, 699840, 0}, OffsetCase{"Second", 2, 699840, 699840},
                       OffsetCase{"Seventeenth", 17, 699840, 16 * 699840ull},
                       OffsetCase{"PastTwoGigabytes", 3070, 699840, 3069 * 699840ull},
+                      OffsetCase{"LastUnderFourGibibytes", 6138, 699840, 4294918080ull},
+                      OffsetCase{"AtFourGibibytes", (1ull << 30) + 1, 4, 4294967296ull},
+                      OffsetCase{"PastFourGibibytes", 6139, 699840, 4295617920ull},
+                      OffsetCase{"FarPastFourGibibytes", 100001, 16588800, 1658880000000ull},
                       OffsetCase{"BeyondSixtyFourBits", kMax, 8, kMax}),
     [](const auto& info) { return std::string(info.param.name); });
 
