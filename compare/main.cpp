@@ -6,6 +6,7 @@
 
 #include "compare/compare.h"
 #include "frame/error.h"
+#include "frame/frame_options.h"
 #include "picture/output_file.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
         return tintora::runCompare(args, std::cout, std::cerr);
     } catch (const tintora::Error& e) {
-        std::cerr << "tintora-compare: " << e.text() << '\n';
+        std::cerr << "tintora-compare: " << tintora::commandLineText(e) << '\n';
     } catch (const std::bad_alloc&) {
         std::cerr << "tintora-compare: out of memory\n";
     }

@@ -248,7 +248,7 @@ class Planner {
         if (!options_.frames) {
             if (fileBytes != frameBytes && !options_.quiet) {
                 first.messages.push_back(
-                    "warning: " + input + " holds " + std::to_string(fileBytes) + " bytes, a " +
+                    "warning: " + input + " holds " + countText(fileBytes, "byte") + ", a " +
                     sizeText + " frame takes " + std::to_string(frameBytes) +
                     (fileBytes < frameBytes ? "; missing bytes read as 255"
                                             : "; the bytes after the frame are ignored"));
@@ -256,12 +256,12 @@ class Planner {
         } else {
             if (const auto past = options_.frames->firstPast(frames)) {
                 return refuse(input + ": frame " + std::to_string(*past) + " is past its last (" +
-                              std::to_string(frames) + " frames of " + sizeText + ")");
+                              countText(frames, "frame") + " of " + sizeText + ")");
             }
             if ((fileBytes == 0 || fileBytes % frameBytes != 0) && !options_.quiet) {
                 first.messages.push_back(
-                    "warning: " + input + " holds " + std::to_string(fileBytes) +
-                    " bytes, not a whole number " + "of " + sizeText + " frames of " +
+                    "warning: " + input + " holds " + countText(fileBytes, "byte") +
+                    ", not a whole number " + "of " + sizeText + " frames of " +
                     std::to_string(frameBytes) + " bytes; missing bytes read as 255");
             }
         }

@@ -2,12 +2,11 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "convert/convert.h"
-#include "frame/error.h"
+#include "frame/frame_options.h"
 #include "picture/output_file.h"
 
 int main(int argc, char** argv) {
@@ -15,10 +14,8 @@ int main(int argc, char** argv) {
         tintora::installInterruptCleanup();
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
         return tintora::runConvert(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
-    } catch (const tintora::Error& e) {
-        std::cerr << "tintora-convert: " << e.text() << '\n';
-    } catch (const std::bad_alloc&) {
-        std::cerr << "tintora-convert: out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "tintora-convert: " << tintora::commandLineText(e) << '\n';
     }
     return 1;
 }

@@ -2,8 +2,11 @@
 // --version and usage errors.
 #include "frame/frame_options.h"
 
+#include <new>
 #include <ostream>
 #include <utility>
+
+#include "frame/error.h"
 
 namespace tintora {
 
@@ -63,6 +66,36 @@ std::string readFrameOption(const std::string& name, const std::string& value,
                "' (all, or numbers and ranges from 1 such as 1,3,5-9)";
     }
     return {};
+}
+
+std::string commandLineText(const std::exception& failure) {
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+        return "out of memory";
+    }
+    const auto* error = dynamic_cast<const Error*>(&failure);
+    if (error == nullptr) {
+        return failure.what();
+    }
+    const std::vector<std::string>& details = error->details();
+    switch (error->kind()) {
+        case ErrorKind::FrameSizeRefused:
+            return "frame size " + details.at(0) + "x" + details.at(1) +
+                   " cannot be handled: width and height must be at least 1 and width x height "
+                   "x 3 at most 2147483647";
+        case ErrorKind::NotAWholeNumber:
+            return "'" + details.at(0) + "' is not a whole number";
+        case ErrorKind::CannotCreateFile:
+            return "cannot create the file " + details.at(0);
+        case ErrorKind::WriteFailed:
+            return "write error";
+        case ErrorKind::Other:
+            break;
+    }
+    return error->text();
+}
+
+std::string countText(std::uint64_t count, std::string_view noun) {
+    return std::to_string(count) + ' ' + std::string(noun) + (count == 1 ? "" : "s");
 }
 
 int showHelp(const ProgramTexts& texts, std::ostream& out) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -49,6 +51,13 @@ bool isFrameOption(const std::string& name);
 // error's reason when the value names no size, byte order or frame list.
 std::string readFrameOption(const std::string& name, const std::string& value,
                             FrameOptions& options);
+
+// The English text a command-line program prints for a failure of the frame or picture code (whose
+// own texts are the window's, in Japanese), for running out of memory, or for anything else.
+std::string commandLineText(const std::exception& failure);
+
+// A count and its noun, singular for one: "1 frame", "2 frames", "0 bytes".
+std::string countText(std::uint64_t count, std::string_view noun);
 
 // The texts a command-line program answers --help, --version and a usage error with.
 struct ProgramTexts {

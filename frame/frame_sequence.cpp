@@ -7,6 +7,7 @@
 
 #include "frame/error.h"
 #include "frame/frame_format.h"
+#include "frame/frame_options.h"
 #include "frame/frame_state.h"
 
 namespace tintora {
@@ -71,7 +72,8 @@ std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::st
         }
         return value;
     };
-    const auto cross = text.find('x');
+    // Either case of the cross, as file names use both.
+    const auto cross = text.find_first_of("xX");
     if (cross == std::string::npos)
         return std::nullopt;
     const std::string_view all(text);
@@ -97,7 +99,7 @@ std::optional<FrameSize> sizeFromOption(const std::string& value, std::string& r
     try {
         checkFrameSize(frameSize.width, frameSize.height);
     } catch (const Error& e) {
-        reason = e.text();
+        reason = commandLineText(e);
         return std::nullopt;
     }
     return frameSize;

@@ -25,7 +25,7 @@ struct FrameSize {
 };
 
 // Parses "WIDTHxHEIGHT": two runs of plain decimal digits (no sign, no spaces, no hexadecimal)
-// joined by a lower-case "x". Gives no value for any other text. Numbers beyond the 32-bit range
+// joined by an "x" or "X". Gives no value for any other text. Numbers beyond the 32-bit range
 // come out as 2^31, so that checkFrameSize refuses them without overflowing.
 std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::string& text);
 

@@ -45,7 +45,8 @@ void checkFrameSize(std::int32_t width, std::int32_t height) {
         width >= 1 && height >= 1 && std::int64_t{width} * height <= std::int64_t{INT32_MAX} / 3;
     if (!fits) {
         throw Error("フレームサイズ " + std::to_string(width) + "×" + std::to_string(height) +
-                    " は扱えません");
+                        " は扱えません",
+                    ErrorKind::FrameSizeRefused, {std::to_string(width), std::to_string(height)});
     }
 }
 

@@ -1,5 +1,6 @@
 // Fuzzes the converter's command line: arguments split at NUL bytes go through the parser, whose
 // result must agree with the arguments; the size and output-name helpers are checked on their own.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,9 @@ void fail(const char* what) {
     std::abort();
 }
 
-// "WIDTHxHEIGHT": the text around the first "x" must be decimal digits; values cap at 2^31.
+// "WIDTHxHEIGHT": the text around the first "x" or "X" must be decimal digits; values cap at 2^31.
 std::optional<std::pair<std::int64_t, std::int64_t>> modelSize(const std::string& text) {
-    const std::size_t cross = text.find('x');
+    const std::size_t cross = std::min(text.find('x'), text.find('X'));
     if (cross == std::string::npos)
         return std::nullopt;
     auto number = [](const std::string& digits) -> std::optional<std::int64_t> {

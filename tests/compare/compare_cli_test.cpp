@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareCliCases, ::testing::Values(
     CliCase{"NoSize", {"a.yuv", "b.yuv"}, 2, "", {"no frame size", kUsageLine}},
     CliCase{"BadSize", {"-s", "2by1", "a.yuv", "b.yuv"}, 2, "", {"invalid frame size '2by1'"}},
     CliCase{"SizeZero", {"-s", "0x1", "a.yuv", "b.yuv"}, 2, "",
-            {"フレームサイズ 0×1 は扱えません"}},
+            {"frame size 0x1 cannot be handled"}},
     CliCase{"UnknownOrder", {"-s", "2x1", "-p", "rgb", "a.yuv", "b.yuv"}, 2, "",
             {"unknown pixel order 'rgb'"}},
     CliCase{"BadFrameList", {"-s", "2x1", "--frames", "0", "a.yuv", "b.yuv"}, 2, "",

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -45,6 +46,7 @@ class ConvertCli : public TempFolderTest<> {
         writeFile(dir_ / "grey.yuv", kGrey);
         writeFile(dir_ / "short.yuv", kShort);
         writeFile(dir_ / "long.yuv", {128, 128, 128, 128, 1, 2});
+        writeFile(dir_ / "byte.yuv", {128});
         // Three grey 2 x 1 frames of Y 128, 64 and 200, its size in its name.
         writeFile(dir_ / "seq_2x1.yuv", {128, 128, 128, 128, 128, 64, 128, 64, 128, 200, 128, 200});
         fs::create_directory(dir_ / "sub");
@@ -108,6 +110,10 @@ TEST_P(ConvertCliCases, ExitStatusMessagesAndOutputs) {
     }
     // stderr is a file here, so there must be no progress display.
     EXPECT_EQ(outcome.err.find('\r'), std::string::npos);
+    // The messages are English: no byte outside ASCII.
+    EXPECT_TRUE(std::all_of(outcome.err.begin(), outcome.err.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << outcome.err;
     for (const auto& name : c.written) {
         EXPECT_TRUE(fs::is_regular_file(dir_ / name)) << name;
     }
@@ -131,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
     CliCase{"SizeNotDecimal", {"-s", "0x2D0", "grey.yuv"}, 2, "",
             {"invalid frame size '0x2D0'", kUsageLine}, {}, {"grey.bmp"}},
     CliCase{"SizeZero", {"-s", "0x486", "grey.yuv"}, 2, "",
-            {"フレームサイズ 0×486 は扱えません", kUsageLine}, {}, {"grey.bmp"}},
+            {"frame size 0x486 cannot be handled", kUsageLine}, {}, {"grey.bmp"}},
     CliCase{"SizeTooLargeForABuffer", {"-s", "50000x50000", "grey.yuv"}, 2, "",
-            {"フレームサイズ 50000×50000 は扱えません"}, {}, {"grey.bmp"}},
+            {"frame size 50000x50000 cannot be handled"}, {}, {"grey.bmp"}},
     CliCase{"UnknownFormat", {"-f", "jpg", "grey.yuv"}, 2, "", {"unknown format 'jpg'"},
             {}, {"grey.bmp"}},
     CliCase{"SeveralIntoAFile", {"-s", "2x1", "-o", "x.bmp", "grey.yuv", "short.yuv"}, 2, "",
@@ -185,6 +191,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
     CliCase{"FramePastTheEnd", {"-s", "2x1", "--frames", "2-3", "long.yuv", "seq_2x1.yuv"}, 1,
             "", {"tintora-convert: long.yuv: frame 3 is past its last (2 frames of 2x1)\n"},
             {"seq_2x1_0002.bmp", "seq_2x1_0003.bmp"}, {"long_0002.bmp"}},
+    CliCase{"FramePastTheOnlyFrame", {"-s", "2x1", "--frames", "1-2", "grey.yuv"}, 1, "",
+            {"tintora-convert: grey.yuv: frame 2 is past its last (1 frame of 2x1)\n"}, {},
+            {"grey_0001.bmp"}},
+    CliCase{"OneByteFileWarns", {"-s", "2x1", "byte.yuv"}, 0, "",
+            {"warning: byte.yuv holds 1 byte, a 2x1 frame takes 4"}, {"byte.bmp"}, {}},
+    CliCase{"OneByteFileOfFramesWarns", {"-s", "2x1", "--frames", "all", "byte.yuv"}, 0, "",
+            {"warning: byte.yuv holds 1 byte, not a whole number of 2x1 frames of 4 bytes"},
+            {"byte_0001.bmp"}, {}},
     CliCase{"PartialLastFrameWarns", {"-s", "2x1", "--frames", "all", "long.yuv"}, 0, "",
             {"warning: long.yuv holds 6 bytes, not a whole number of 2x1 frames of 4 bytes"},
             {"long_0001.bmp", "long_0002.bmp"}, {}},

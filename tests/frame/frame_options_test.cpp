@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include "frame/error.h"
+#include "frame/frame_state.h"
+#include "frame/whole_number.h"
 
 namespace tintora {
 namespace {
@@ -49,6 +55,48 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "prog: no FILE given\nusage: prog FILE\n"},
         AnswerCase{"RunIsLeftToTheProgram", {Parsed::Action::Run, {}}, std::nullopt, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The command-line programs print English texts for the core's failures, whose own texts stay
+// the window's.
+struct FailureCase {
+    const char* name;
+    std::function<void()> fail;
+    const char* windowText;  // none for a failure that is no Error
+    const char* commandLineText;
+};
+
+class CommandLineText : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(CommandLineText, IsEnglishAndLeavesTheWindowsTextAlone) {
+    const FailureCase& c = GetParam();
+    try {
+        c.fail();
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(commandLineText(e), c.commandLineText);
+        if (c.windowText != nullptr) {
+            EXPECT_EQ(errorText(e), c.windowText);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CommandLineText,
+    ::testing::Values(
+        FailureCase{"FrameSizeTooLarge", [] { checkFrameSize(50000, 50000); },
+                    "フレームサイズ 50000×50000 は扱えません",
+                    "frame size 50000x50000 cannot be handled: width and height must be at least "
+                    "1 and width x height x 3 at most 2147483647"},
+        FailureCase{"FrameSizeZero", [] { checkFrameSize(0, 486); },
+                    "フレームサイズ 0×486 は扱えません",
+                    "frame size 0x486 cannot be handled: width and height must be at least 1 and "
+                    "width x height x 3 at most 2147483647"},
+        FailureCase{"NotAWholeNumber", [] { strToInt("12a"); }, "'12a' は整数ではありません",
+                    "'12a' is not a whole number"},
+        FailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, nullptr, "out of memory"},
+        FailureCase{"OtherErrorAsItStands", [] { throw Error("plain text"); }, "plain text",
+                    "plain text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WordCase {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/error.h"
+#include "frame/frame_options.h"
 #include "picture/bitmap.h"
 #include "support/test_files.h"
 
@@ -116,6 +117,7 @@ TEST_F(BmpFileTest, FolderThatDoesNotExistGivesTheCreationError) {
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.text(), "ファイル " + name + " を作成できません");
+        EXPECT_EQ(commandLineText(e), "cannot create the file " + name);
     }
     EXPECT_FALSE(fs::exists(name));
 }
