@@ -2,6 +2,8 @@
 // --version and usage errors.
 #include "frame/frame_options.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <ostream>
 #include <utility>
@@ -106,6 +108,22 @@ int showHelp(const ProgramTexts& texts, std::ostream& out) {
 int showVersion(const ProgramTexts& texts, std::ostream& out) {
     out << texts.program << ' ' << texts.version << '\n';
     return 0;
+}
+
+int checkOutputWritten(const ProgramTexts& texts, std::ostream& out, std::ostream& err,
+                       int status) {
+    errno = 0;
+    out.flush();
+    if (out) {
+        return status;
+    }
+    const int reason = errno;
+    err << texts.program << ": cannot write to standard output";
+    if (reason != 0) {
+        err << ": " << std::strerror(reason);
+    }
+    err << '\n';
+    return 2;
 }
 
 int reportUsageError(const ProgramTexts& texts, std::string_view reason, std::ostream& err) {

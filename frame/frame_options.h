@@ -85,17 +85,23 @@ ParsedLine usageErrorLine(std::string reason) {
     return parsed;
 }
 
+// Flushes out and gives `status`; but when a write to out failed (a full disk, a closed pipe),
+// writes
+// "<program>: cannot write to standard output" with the system's reason to err and gives 2.
+int checkOutputWritten(const ProgramTexts& texts, std::ostream& out, std::ostream& err, int status);
+
 // Answers a parsed command line whose `action` is Help, Version or UsageError (with its reason in
-// `error`). Gives the exit status, or none when the action is to run the command.
+// `error`). Gives the exit status, or none when the action is to run the command; an answer that
+// cannot be written is an error (see checkOutputWritten).
 template <typename ParsedLine>
 std::optional<int> answerCommandLine(const ProgramTexts& texts, const ParsedLine& parsed,
                                      std::ostream& out, std::ostream& err) {
     using Action = typename ParsedLine::Action;
     if (parsed.action == Action::Help) {
-        return showHelp(texts, out);
+        return checkOutputWritten(texts, out, err, showHelp(texts, out));
     }
     if (parsed.action == Action::Version) {
-        return showVersion(texts, out);
+        return checkOutputWritten(texts, out, err, showVersion(texts, out));
     }
     if (parsed.action == Action::UsageError) {
         return reportUsageError(texts, parsed.error, err);

@@ -111,9 +111,9 @@ TEST_P(ConvertCliCases, ExitStatusMessagesAndOutputs) {
     // stderr is a file here, so there must be no progress display.
     EXPECT_EQ(outcome.err.find('\r'), std::string::npos);
     // The messages are English: no byte outside ASCII.
-    EXPECT_TRUE(std::all_of(outcome.err.begin(), outcome.err.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        << outcome.err;
+    EXPECT_TRUE(std::all_of(outcome.err.begin(), outcome.err.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << outcome.err;
     for (const auto& name : c.written) {
         EXPECT_TRUE(fs::is_regular_file(dir_ / name)) << name;
     }
@@ -208,6 +208,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
             {"seq_2x1.bmp"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// What the converter writes to stdout (help, version) must reach it: a full device is an error.
+TEST_F(ConvertCli, FailedWriteToStdoutIsAnError) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const Outcome outcome = runProgram(TINTORA_CONVERT_PATH, {option}, dir_, [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            if (full < 0 || ::dup2(full, 1) < 0) {
+                ::_exit(127);
+            }
+        });
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err,
+                  "tintora-convert: cannot write to standard output: No space left on device\n");
+    }
+}
 
 TEST_F(ConvertCli, UnreadableFileIsReportedAndOthersConverted) {
     // The unprivileged run must be able to enter the folder and write its outputs there.
