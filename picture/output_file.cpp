@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace tintora {
@@ -17,40 +18,60 @@ namespace {
 
 // The temporary files being written, one slot for each output written at the same time, for the
 // signal handler. A slot is free, claimed while its name is copied, or ready; the handler removes
-// the ready ones. Lock-free atomics keep this safe from a signal handler.
-constexpr int kTempSlots = 64;
+// the ready ones. Slots come in blocks chained one after another: a block is added when every slot
+// is taken, so any number of outputs written at once has one, and blocks are never freed, so the
+// handler can walk the chain at any moment. Lock-free atomics keep this safe from a signal handler.
+constexpr int kSlotsPerBlock = 64;
 enum : int { kSlotFree, kSlotClaimed, kSlotReady };
-char interruptedTempNames[kTempSlots][PATH_MAX];
-std::atomic<int> tempSlotStates[kTempSlots];
+struct SlotBlock {
+    std::atomic<int> states[kSlotsPerBlock]{};
+    char names[kSlotsPerBlock][PATH_MAX]{};
+    std::atomic<SlotBlock*> next{nullptr};
+};
+SlotBlock firstSlotBlock;
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<SlotBlock*>::is_always_lock_free);
 
-// Gives the slot now holding name, or -1 when none is free or the name is too long to hold.
-int registerTempName(const std::string& name) {
+// Gives the state of the slot now holding name, or null when the name is too long to hold. Throws
+// std::bad_alloc when a new block is needed and cannot be had.
+std::atomic<int>* registerTempName(const std::string& name) {
     if (name.size() >= PATH_MAX) {
-        return -1;
+        return nullptr;
     }
-    for (int slot = 0; slot < kTempSlots; ++slot) {
-        int expected = kSlotFree;
-        if (tempSlotStates[slot].compare_exchange_strong(expected, kSlotClaimed)) {
-            std::memcpy(interruptedTempNames[slot], name.c_str(), name.size() + 1);
-            tempSlotStates[slot].store(kSlotReady);
-            return slot;
+    for (SlotBlock* block = &firstSlotBlock;;) {
+        for (int slot = 0; slot < kSlotsPerBlock; ++slot) {
+            int expected = kSlotFree;
+            if (block->states[slot].compare_exchange_strong(expected, kSlotClaimed)) {
+                std::memcpy(block->names[slot], name.c_str(), name.size() + 1);
+                block->states[slot].store(kSlotReady);
+                return &block->states[slot];
+            }
         }
+        SlotBlock* next = block->next.load();
+        if (next == nullptr) {
+            // Every slot is taken: chain a new block, unless another thread has just done so.
+            auto added = std::make_unique<SlotBlock>();
+            if (block->next.compare_exchange_strong(next, added.get())) {
+                next = added.release();
+            }
+        }
+        block = next;
     }
-    return -1;
 }
 
-void unregisterTempName(int& slot) {
-    if (slot >= 0) {
-        tempSlotStates[slot].store(kSlotFree);
-        slot = -1;
+void unregisterTempName(std::atomic<int>*& slot) {
+    if (slot != nullptr) {
+        slot->store(kSlotFree);
+        slot = nullptr;
     }
 }
 
 void removeTempAndDie(int signalNumber) {
-    for (int slot = 0; slot < kTempSlots; ++slot) {
-        if (tempSlotStates[slot].load() == kSlotReady) {
-            ::unlink(interruptedTempNames[slot]);
+    for (SlotBlock* block = &firstSlotBlock; block != nullptr; block = block->next.load()) {
+        for (int slot = 0; slot < kSlotsPerBlock; ++slot) {
+            if (block->states[slot].load() == kSlotReady) {
+                ::unlink(block->names[slot]);
+            }
         }
     }
     // The handler was reset on entry, so this ends the process as the signal would have.
@@ -89,7 +110,13 @@ std::string AtomicOutput::open() {
         }
         if (fd_ >= 0) {
             tempName_ = std::move(temp);
-            slot_ = registerTempName(tempName_);
+            try {
+                slot_ = registerTempName(tempName_);
+            } catch (...) {
+                // A file the interrupt clean-up could not find is not kept.
+                discard();
+                throw;
+            }
             return {};
         }
         if (errno != EEXIST && errno != EINTR) {

@@ -1,6 +1,7 @@
 // An output file written under a temporary name in its folder and renamed into place when done.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace tintora {
@@ -15,7 +16,8 @@ class AtomicOutput {
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;
 
-    // Creates the temporary file beside the final name. Returns the empty text, or the reason.
+    // Creates the temporary file beside the final name. Returns the empty text, or the reason;
+    // throws std::bad_alloc, with no file left, when the interrupt clean-up cannot take its name.
     std::string open();
     int fd() const { return fd_; }
     // Closes the temporary file and renames it over the final name. Returns the empty text, or
@@ -28,7 +30,7 @@ class AtomicOutput {
     std::string finalName_;
     std::string tempName_;
     int fd_ = -1;
-    int slot_ = -1;  // where the interrupt cleanup finds the temporary name
+    std::atomic<int>* slot_ = nullptr;  // where the interrupt cleanup finds the temporary name
 };
 
 // Makes an interrupted run remove the temporary file it is writing before it ends.
