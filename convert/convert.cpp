@@ -5,16 +5,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <ostream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -105,7 +107,7 @@ class Reporter {
         clearProgress();
         err_ << kProgram << ": " << line << '\n' << std::flush;
     }
-    void progress(std::size_t done, std::size_t total, const std::string& name) {
+    void progress(std::uint64_t done, std::uint64_t total, const std::string& name) {
         if (showProgress_) {
             err_ << "\r\033[K[" << done << '/' << total << "] " << name << std::flush;
             progressShown_ = true;
@@ -135,6 +137,12 @@ struct Step {
     FrameSize size{};
     std::uint64_t frame = 1;
     std::string output;
+    // Whether a thread has taken the step, and whether its write is over (both under the runner's
+    // lock).
+    bool started = false;
+    bool done = false;
+    // Whether the write failed for want of memory before its message could be kept.
+    bool outOfMemory = false;
 };
 
 // What one thread keeps between steps: the band buffers for BMP and the frame for PNG, made for
@@ -143,8 +151,19 @@ class FrameWriter {
   public:
     explicit FrameWriter(const ConvertOptions& options) : options_(options) {}
 
-    // Writes a step's output; gives the messages of what failed.
+    // Writes a step's output; gives the messages of what failed. Memory that cannot be had fails
+    // this output alone, with its temporary file removed, and the buffers are made anew next time.
     std::vector<std::string> run(const Step& step) {
+        try {
+            return write(step);
+        } catch (const std::bad_alloc&) {
+            release();
+            return {"cannot write " + step.output + ": out of memory"};
+        }
+    }
+
+  private:
+    std::vector<std::string> write(const Step& step) {
         const int fd = openForReading(step.input);
         if (fd < 0) {
             return {step.input + ": " + std::strerror(errno)};
@@ -157,9 +176,7 @@ class FrameWriter {
         }
         const auto [width, height] = step.size;
         if (!(size_ == step.size)) {
-            toBmp_.reset();
-            frame_.reset();
-            scratch_.reset();
+            release();
             size_ = step.size;
         }
         if (options_.format == OutputFormat::Bmp) {
@@ -173,7 +190,7 @@ class FrameWriter {
             }
         } else {
             // The frame as the viewer decodes it.
-            if (!frame_) {
+            if (!frame_ || !scratch_) {
                 frame_.reset(new std::uint8_t[frameBufferBytes(width, height)]);
                 scratch_.reset(new std::uint8_t[frameInputBytes(width, height)]);
             }
@@ -190,7 +207,13 @@ class FrameWriter {
         return {};
     }
 
-  private:
+    void release() {
+        toBmp_.reset();
+        frame_.reset();
+        scratch_.reset();
+        size_ = {};
+    }
+
     const ConvertOptions& options_;
     FrameSize size_{};
     std::unique_ptr<FrameToBmp> toBmp_;
@@ -198,13 +221,46 @@ class FrameWriter {
     std::unique_ptr<std::uint8_t[]> scratch_;
 };
 
-// Turns the inputs into steps: each file is opened and checked once, its frames chosen and its
-// outputs named, before anything is written.
-class Planner {
+// Gives the steps one at a time, in input order: each file is opened and checked once, when its
+// turn comes, and its frames are named as they are reached, so that a run of millions of frames
+// starts writing at once and holds no list of them.
+class StepSource {
   public:
-    Planner(const ConvertOptions& options, bool outputIsFolder)
-        : options_(options), outputIsFolder_(outputIsFolder) {}
+    StepSource(const ConvertOptions& options, bool outputIsFolder)
+        : options_(options),
+          outputIsFolder_(outputIsFolder),
+          numbered_(options.frames && options.frames->several()) {}
 
+    // How many steps there are in all, found by checking every input once more.
+    std::uint64_t countSteps() const {
+        std::uint64_t steps = 0;
+        for (const std::string& input : options_.files) {
+            const Inspection found = inspect(input);
+            std::uint64_t frames = 0;
+            for (const FrameRange& range : found.ranges) {
+                frames += range.last - range.first + 1;
+            }
+            steps += std::max<std::uint64_t>(1, frames);
+        }
+        return steps;
+    }
+
+    // The next step, or none after the last.
+    std::optional<Step> next() {
+        for (;;) {
+            if (range_ < ranges_.size()) {
+                return frameStep();
+            }
+            if (nextInput_ == options_.files.size()) {
+                return std::nullopt;
+            }
+            if (std::optional<Step> refused = startInput(options_.files[nextInput_++])) {
+                return refused;
+            }
+        }
+    }
+
+  private:
     std::string outputName(const std::string& input, std::optional<std::uint64_t> frame) const {
         std::string path = input;
         if (options_.output && !outputIsFolder_) {
@@ -223,178 +279,295 @@ class Planner {
                      : defaultOutputName(path, options_.format);
     }
 
-    // Adds the steps of one input.
-    void plan(const std::string& input, std::vector<Step>& steps) const {
-        Step first;
-        first.input = input;
-        const auto refuse = [&](std::string message) {
-            first.messages.push_back(std::move(message));
-            first.failed = true;
-            steps.push_back(std::move(first));
-        };
+    // What checking an input found: the reason it is refused, or its warnings, frame size,
+    // identity and chosen frames.
+    struct Inspection {
+        std::optional<std::string> refusal;
+        std::vector<std::string> warnings;
+        FrameSize size{};
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::vector<FrameRange> ranges;
+    };
+
+    // Opens and checks an input and chooses its frames.
+    Inspection inspect(const std::string& input) const {
+        Inspection found;
         // Like the viewer, takes only a regular file as a frame.
         struct stat info {};
         std::string reason;
         const FileDescriptor file(openFrameFile(input, info, reason));
         if (file.get() < 0) {
-            return refuse(input + ": " + reason);
+            found.refusal = input + ": " + reason;
+            return found;
         }
+        found.device = info.st_dev;
+        found.inode = info.st_ino;
         const auto fileBytes = static_cast<std::uint64_t>(info.st_size);
         // The command line was refused before planning when neither gives a size.
         const FrameSize size = options_.size ? *options_.size : *sizeFromFileName(input);
+        found.size = size;
         const std::uint64_t frameBytes = frameInputBytes(size.width, size.height);
         const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
         const std::uint64_t frames = frameCount(fileBytes, frameBytes);
         if (!options_.frames) {
             if (fileBytes != frameBytes && !options_.quiet) {
-                first.messages.push_back(
+                found.warnings.push_back(
                     "warning: " + input + " holds " + countText(fileBytes, "byte") + ", a " +
                     sizeText + " frame takes " + std::to_string(frameBytes) +
                     (fileBytes < frameBytes ? "; missing bytes read as 255"
                                             : "; the bytes after the frame are ignored"));
             }
-        } else {
-            if (const auto past = options_.frames->firstPast(frames)) {
-                return refuse(input + ": frame " + std::to_string(*past) + " is past its last (" +
-                              countText(frames, "frame") + " of " + sizeText + ")");
-            }
-            if ((fileBytes == 0 || fileBytes % frameBytes != 0) && !options_.quiet) {
-                first.messages.push_back(
-                    "warning: " + input + " holds " + countText(fileBytes, "byte") +
-                    ", not a whole number " + "of " + sizeText + " frames of " +
-                    std::to_string(frameBytes) + " bytes; missing bytes read as 255");
-            }
+            found.ranges = {{1, 1}};
+            return found;
         }
-        const bool numbered = options_.frames && options_.frames->several();
-        std::vector<FrameRange> ranges = {{1, 1}};
-        if (options_.frames) {
-            ranges = options_.frames->within(frames);
+        if (const auto past = options_.frames->firstPast(frames)) {
+            found.refusal = input + ": frame " + std::to_string(*past) + " is past its last (" +
+                            countText(frames, "frame") + " of " + sizeText + ")";
+            return found;
         }
-        bool any = false;
-        for (const FrameRange& range : ranges) {
-            for (std::uint64_t frame = range.first;; ++frame) {
-                Step step;
-                if (!any) {
-                    step = std::move(first);
-                    any = true;
-                }
-                step.input = input;
-                step.write = true;
-                step.size = size;
-                step.frame = frame;
-                step.output = outputName(input, numbered ? std::optional(frame) : std::nullopt);
-                struct stat outputInfo {};
-                if (::stat(step.output.c_str(), &outputInfo) == 0 &&
-                    outputInfo.st_dev == info.st_dev && outputInfo.st_ino == info.st_ino) {
-                    step.messages.push_back(input + ": the output " + step.output +
-                                            " would replace the input");
-                    step.failed = true;
-                    step.write = false;
-                }
-                steps.push_back(std::move(step));
-                if (frame == range.last) {
-                    break;
-                }
-            }
+        if ((fileBytes == 0 || fileBytes % frameBytes != 0) && !options_.quiet) {
+            found.warnings.push_back("warning: " + input + " holds " +
+                                     countText(fileBytes, "byte") + ", not a whole number " +
+                                     "of " + sizeText + " frames of " + std::to_string(frameBytes) +
+                                     " bytes; missing bytes read as 255");
         }
-        if (!any) {
-            steps.push_back(std::move(first));
-        }
+        found.ranges = options_.frames->within(frames);
+        return found;
     }
 
-  private:
+    // Checks an input and makes it the current one; gives the step refusing it, if it is.
+    std::optional<Step> startInput(const std::string& input) {
+        Inspection found = inspect(input);
+        first_ = Step();
+        first_.input = input;
+        first_.messages = std::move(found.warnings);
+        ranges_ = std::move(found.ranges);
+        range_ = 0;
+        if (found.refusal) {
+            first_.messages.push_back(std::move(*found.refusal));
+            first_.failed = true;
+            ranges_.clear();
+            return std::optional<Step>(std::move(first_));
+        }
+        if (ranges_.empty()) {
+            return std::optional<Step>(std::move(first_));
+        }
+        size_ = found.size;
+        device_ = found.device;
+        inode_ = found.inode;
+        frame_ = ranges_.front().first;
+        // Two outputs with one name (a.yuv and a.dt, or one name from two folders into one
+        // folder): the first input keeps the name, later ones fail.
+        earlier_ = claims_.claim(OutputClaims::keyOf(outputName(input, std::nullopt), numbered_),
+                                 input, numbered_ ? ranges_.back().last : UINT64_MAX);
+        return std::nullopt;
+    }
+
+    // The step of the current frame of the current input; moves on to the next frame.
+    Step frameStep() {
+        Step step = std::move(first_);
+        first_ = Step();
+        step.input = options_.files[nextInput_ - 1];
+        step.write = true;
+        step.size = size_;
+        step.frame = frame_;
+        step.output = outputName(step.input, numbered_ ? std::optional(frame_) : std::nullopt);
+        const auto owner = std::find_if(earlier_.begin(), earlier_.end(), [&](const auto& claim) {
+            return claim.lastFrame >= step.frame;
+        });
+        struct stat outputInfo {};
+        if (owner != earlier_.end()) {
+            step.messages.push_back(step.input + ": not converted: its output " + step.output +
+                                    " is already that of " + owner->input);
+            step.failed = true;
+            step.write = false;
+        } else if (::stat(step.output.c_str(), &outputInfo) == 0 && outputInfo.st_dev == device_ &&
+                   outputInfo.st_ino == inode_) {
+            step.messages.push_back(step.input + ": the output " + step.output +
+                                    " would replace the input");
+            step.failed = true;
+            step.write = false;
+        }
+        if (frame_ == ranges_[range_].last) {
+            if (++range_ < ranges_.size()) {
+                frame_ = ranges_[range_].first;
+            }
+        } else {
+            ++frame_;
+        }
+        return step;
+    }
+
     const ConvertOptions& options_;
     bool outputIsFolder_;
+    bool numbered_;
+    std::size_t nextInput_ = 0;
+    OutputClaims claims_;
+    // The current input: its first step's messages, size, file identity, frames and earlier claims
+    // of its outputs.
+    Step first_;
+    FrameSize size_{};
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::vector<FrameRange> ranges_;
+    std::size_t range_ = 0;
+    std::uint64_t frame_ = 1;
+    std::vector<OutputClaim> earlier_;
 };
 
-// Runs the steps' writes on `jobs` threads while the calling thread reports each step, in order,
-// as soon as it and every step before it are done.
+// Runs the steps' writes on up to `jobs` threads while the calling thread plans the steps and
+// reports each, in order, as soon as it and every step before it are done. Only a window of a few
+// steps for each thread is planned ahead, so memory follows the number of jobs, not of frames.
 class StepRunner {
   public:
-    StepRunner(const ConvertOptions& options, std::vector<Step>& steps, Reporter& reporter)
-        : options_(options), steps_(steps), reporter_(reporter), done_(steps.size(), false) {}
+    // total: the number of steps, for the progress display.
+    StepRunner(const ConvertOptions& options, StepSource& source, Reporter& reporter,
+               std::uint64_t total)
+        : options_(options), source_(source), reporter_(reporter), total_(total) {}
+
+    ~StepRunner() { stopWorkers(); }
 
     bool run(unsigned jobs) {
+        const std::size_t windowLimit = 2 * std::size_t{jobs};
+        FrameWriter writer(options_);
+        bool planned = false;
         std::size_t writes = 0;
-        for (const Step& step : steps_) {
-            writes += step.write ? 1 : 0;
-        }
-        const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(jobs, writes));
-        if (threads <= 1) {
-            // One at a time in this thread: each step is written, then reported.
-            FrameWriter writer(options_);
-            for (std::size_t i = 0; i < steps_.size(); ++i) {
-                finish(i, writer);
-                report(i);
+        for (;;) {
+            // Plan ahead while the window has room.
+            while (!planned && window_.size() < windowLimit) {
+                std::optional<Step> step = source_.next();
+                if (!step) {
+                    planned = true;
+                    break;
+                }
+                writes += step->write ? 1 : 0;
+                {
+                    const std::lock_guard lock(mutex_);
+                    window_.push_back(std::move(*step));
+                }
+                stepAdded_.notify_one();
+                // One thread for each write up to -j; none when only one job runs at a time.
+                if (jobs > 1 && workers_.size() < std::min<std::size_t>(jobs, writes)) {
+                    startWorker();
+                }
             }
-            return allConverted_;
-        }
-        std::vector<std::thread> workers;
-        for (unsigned t = 0; t < threads; ++t) {
-            workers.emplace_back([this] { work(); });
-        }
-        for (std::size_t i = 0; i < steps_.size(); ++i) {
-            {
+            if (window_.empty()) {
+                break;
+            }
+            Step& step = window_.front();
+            if (workers_.empty()) {
+                // No thread runs the writes: this one does, in order.
+                if (step.write && !step.started) {
+                    step.started = true;
+                    ++nextToStart_;
+                    finish(step, writer);
+                }
+            } else {
                 std::unique_lock lock(mutex_);
-                doneChanged_.wait(lock, [&] { return !steps_[i].write || done_[i]; });
+                stepDone_.wait(lock, [&] { return !step.write || step.done; });
             }
-            report(i);
+            report(step);
+            const std::lock_guard lock(mutex_);
+            window_.pop_front();
+            ++windowStart_;
+            nextToStart_ = std::max(nextToStart_, windowStart_);
         }
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
+        stopWorkers();
         return allConverted_;
     }
 
   private:
-    void work() {
-        FrameWriter writer(options_);
-        for (;;) {
-            const std::size_t i = next_.fetch_add(1);
-            if (i >= steps_.size()) {
-                return;
-            }
-            if (!steps_[i].write) {
-                continue;
-            }
-            finish(i, writer);
-            {
-                const std::lock_guard lock(mutex_);
-                done_[i] = true;
-            }
-            doneChanged_.notify_one();
-        }
-    }
-
-    void finish(std::size_t i, FrameWriter& writer) {
-        Step& step = steps_[i];
-        if (!step.write) {
+    // Starts one more thread; a thread that cannot start leaves its share to those running (or to
+    // the calling thread when none is).
+    void startWorker() {
+        if (cannotStartMore_) {
             return;
         }
-        for (std::string& message : writer.run(step)) {
-            step.messages.push_back(std::move(message));
-            step.failed = true;
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            cannotStartMore_ = true;
+        } catch (const std::bad_alloc&) {
+            cannotStartMore_ = true;
         }
     }
 
-    void report(std::size_t i) {
-        Step& step = steps_[i];
+    void stopWorkers() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        stepAdded_.notify_all();
+        for (std::thread& worker : workers_) {
+            worker.join();
+        }
+        workers_.clear();
+    }
+
+    void work() {
+        FrameWriter writer(options_);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            stepAdded_.wait(
+                lock, [&] { return stopping_ || nextToStart_ < windowStart_ + window_.size(); });
+            if (stopping_) {
+                return;
+            }
+            Step& step = window_[nextToStart_++ - windowStart_];
+            if (!step.write) {
+                continue;
+            }
+            step.started = true;
+            lock.unlock();
+            finish(step, writer);
+            lock.lock();
+            step.done = true;
+            stepDone_.notify_one();
+        }
+    }
+
+    // Runs a step's write; its messages are the thread's own until the step is done. Should even
+    // its message find no memory, the step still fails, with a message made when it is reported.
+    void finish(Step& step, FrameWriter& writer) {
+        try {
+            for (std::string& message : writer.run(step)) {
+                step.messages.push_back(std::move(message));
+                step.failed = true;
+            }
+        } catch (const std::bad_alloc&) {
+            step.failed = true;
+            step.outOfMemory = true;
+        }
+    }
+
+    void report(const Step& step) {
         for (const std::string& message : step.messages) {
             reporter_.message(message);
         }
+        if (step.outOfMemory) {
+            reporter_.message("cannot write " + step.output + ": out of memory");
+        }
         allConverted_ = allConverted_ && !step.failed;
-        reporter_.progress(i + 1, steps_.size(), step.input);
-        // A reported step's texts are no longer needed.
-        std::vector<std::string>().swap(step.messages);
+        reporter_.progress(++reported_, total_, step.input);
     }
 
     const ConvertOptions& options_;
-    std::vector<Step>& steps_;
+    StepSource& source_;
     Reporter& reporter_;
+    std::uint64_t total_;
+    std::vector<std::thread> workers_;
+    bool cannotStartMore_ = false;
     std::mutex mutex_;
-    std::condition_variable doneChanged_;
-    std::vector<bool> done_;
-    std::atomic<std::size_t> next_{0};
+    std::condition_variable stepAdded_;
+    std::condition_variable stepDone_;
+    // The planned steps not yet reported; windowStart_ numbers the first, nextToStart_ the first no
+    // thread has taken.
+    std::deque<Step> window_;
+    std::size_t windowStart_ = 0;
+    std::size_t nextToStart_ = 0;
+    bool stopping_ = false;
+    std::uint64_t reported_ = 0;
     bool allConverted_ = true;
 };
 
@@ -539,37 +712,15 @@ int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
             err);
     }
 
-    const Planner planner(options, outputIsFolder);
-    std::vector<Step> steps;
-    for (const std::string& file : options.files) {
-        planner.plan(file, steps);
-    }
-    // Two outputs with one name (a.yuv and a.dt, or one name from two folders into one folder)
-    // are found before anything is written: the first keeps the name, later ones fail.
-    std::vector<std::string> outputs;
-    std::vector<std::size_t> writing;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].write) {
-            outputs.push_back(steps[i].output);
-            writing.push_back(i);
-        }
-    }
-    const auto clashes = findOutputClashes(outputs);
-    for (std::size_t k = 0; k < writing.size(); ++k) {
-        if (clashes[k]) {
-            Step& step = steps[writing[k]];
-            step.messages.push_back(step.input + ": not converted: its output " + step.output +
-                                    " is already that of " + steps[writing[*clashes[k]]].input);
-            step.failed = true;
-            step.write = false;
-        }
-    }
-
+    StepSource source(options, outputIsFolder);
+    // The progress display needs the number of outputs, which only checking the inputs tells.
+    const bool mayShowProgress = errIsTerminal && !options.quiet;
+    const std::uint64_t total = mayShowProgress ? source.countSteps() : 0;
     // Writes from several threads must not restore the file-size signal under one another: it
     // stays ignored for the whole run.
     const FileSizeSignalIgnored keepRunningPastSizeLimit;
-    Reporter reporter(err, steps.size() > 1 && errIsTerminal && !options.quiet);
-    StepRunner runner(options, steps, reporter);
+    Reporter reporter(err, mayShowProgress && total > 1);
+    StepRunner runner(options, source, reporter, total);
     const bool allConverted = runner.run(options.jobs);
     reporter.clearProgress();
     return allConverted ? 0 : 1;

@@ -46,7 +46,8 @@ std::string frameOutputName(const std::string& input, OutputFormat format, std::
 // 2 usage error). Help and version go to out; warnings, errors and progress to err. Progress
 // ("\r[done/total] name") is shown only when err is a terminal and there is more than one
 // output. Outputs are written by several threads at once as -j asks; the messages, the outputs and
-// the status are the same for any number, in the order of the inputs.
+// the status are the same for any number, in the order of the inputs. Outputs are planned as they
+// are reached, a few for each thread ahead; one whose memory cannot be had fails alone.
 int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool errIsTerminal);
 

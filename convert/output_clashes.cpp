@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <unordered_map>
 
 namespace tintora {
 
@@ -11,12 +10,12 @@ namespace {
 
 // One spelling for every name of the same file: absolute, with "." and ".." and the symbolic
 // links of the existing part of the path resolved.
-std::string sameFileKey(const std::string& output) {
+std::string sameFileKey(const std::filesystem::path& name) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path path = fs::absolute(output, error);
+    fs::path path = fs::absolute(name, error);
     if (error) {
-        return fs::path(output).lexically_normal().string();
+        return name.lexically_normal().string();
     }
     fs::path resolved = fs::weakly_canonical(path, error);
     return error ? path.lexically_normal().string() : resolved.string();
@@ -24,16 +23,22 @@ std::string sameFileKey(const std::string& output) {
 
 }  // namespace
 
-std::vector<std::optional<std::size_t>> findOutputClashes(const std::vector<std::string>& outputs) {
-    std::vector<std::optional<std::size_t>> clashes(outputs.size());
-    std::unordered_map<std::string, std::size_t> firstByKey;
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const auto [first, inserted] = firstByKey.try_emplace(sameFileKey(outputs[i]), i);
-        if (!inserted) {
-            clashes[i] = first->second;
-        }
+std::string OutputClaims::keyOf(const std::string& output, bool numbered) {
+    if (!numbered) {
+        return sameFileKey(output);
     }
-    return clashes;
+    // The folder resolved, the name as it stands: the numbered files are not the unnumbered one.
+    const std::filesystem::path path(output);
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    return sameFileKey(folder) + '\0' + path.filename().string();
+}
+
+std::vector<OutputClaim> OutputClaims::claim(const std::string& key, const std::string& input,
+                                             std::uint64_t lastFrame) {
+    std::vector<OutputClaim>& claims = claims_[key];
+    std::vector<OutputClaim> earlier = claims;
+    claims.push_back({input, lastFrame});
+    return earlier;
 }
 
 }  // namespace tintora

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <thread>
@@ -25,6 +26,14 @@
 #include "support/bmp_model.h"
 #include "support/child_process.h"
 #include "support/test_files.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TINTORA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TINTORA_TEST_ASAN 1
+#endif
+#endif
 
 namespace tintora {
 namespace {
@@ -468,6 +477,104 @@ TEST_F(ConvertCli, JobsChangeNothingButTheSpeed) {
     const auto cut = err.find("short_2x1.yuv holds");
     const auto clash = err.find("sub/grey_2x1.yuv: not converted");
     EXPECT_TRUE(big < missing && missing < cut && cut < clash && clash != std::string::npos) << err;
+}
+
+// Under an address-space limit a run ends cleanly: a thread that cannot start leaves its share to
+// the threads running, an output whose memory cannot be had fails alone with "out of memory" and
+// leaves no temporary file, and a run of millions of frames plans only a few ahead.
+class ConvertUnderMemoryLimit : public ConvertCli {
+  protected:
+    void SetUp() override {
+#ifdef TINTORA_TEST_ASAN
+        GTEST_SKIP() << "an address-space limit does not work under the address sanitizer";
+#endif
+        ASSERT_NO_FATAL_FAILURE(ConvertCli::SetUp());
+    }
+
+    // Caps the address space at `bytes`, and thread stacks at `stackBytes` when given.
+    static void limitMemory(rlim_t bytes, std::optional<rlim_t> stackBytes = std::nullopt) {
+        if (stackBytes) {
+            const rlimit stack{*stackBytes, *stackBytes};
+            ::setrlimit(RLIMIT_STACK, &stack);
+        }
+        const rlimit space{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &space);
+    }
+
+    std::vector<std::string> hiddenEntries(const fs::path& folder) const {
+        std::vector<std::string> hidden;
+        for (const std::string& name : folderEntries(folder)) {
+            if (name[0] == '.') {
+                hidden.push_back(name);
+            }
+        }
+        return hidden;
+    }
+};
+
+TEST_F(ConvertUnderMemoryLimit, ThreadsThatCannotStartLeaveTheirShareToOthers) {
+    // Threads take the stack limit as their stack size: no 1 GiB stack fits in 256 MiB.
+    writeFile(dir_ / "grey2.yuv", kGrey);
+    const Outcome outcome = runProgram(
+        TINTORA_CONVERT_PATH,
+        {"-q", "-j", "4", "-s", "2x1", "-o", "out", "grey.yuv", "short.yuv", "grey2.yuv"}, dir_,
+        [] { limitMemory(256ul << 20, 1ul << 30); });
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(folderEntries(dir_ / "out"),
+              (std::vector<std::string>{"grey.bmp", "grey2.bmp", "short.bmp"}));
+}
+
+TEST_F(ConvertUnderMemoryLimit, OutputWithoutMemoryFailsAloneWithNoTemporaryFile) {
+    // An 8000 x 8000 PNG needs 320 MB of frame buffers, more than the 256 MiB allowed.
+    writeFile(dir_ / "huge_8000x8000.yuv", {128});
+    writeFile(dir_ / "grey_2x1.yuv", kGrey);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(dir_ / "out");
+        fs::create_directory(dir_ / "out");
+        const Outcome outcome = runProgram(
+            TINTORA_CONVERT_PATH,
+            {"-q", "-f", "png", "-j", jobs, "-o", "out", "huge_8000x8000.yuv", "grey_2x1.yuv"},
+            dir_, [] { limitMemory(256ul << 20); });
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err,
+                  "tintora-convert: cannot write out/huge_8000x8000.png: out of memory\n");
+        EXPECT_EQ(folderEntries(dir_ / "out"), std::vector<std::string>{"grey_2x1.png"});
+    }
+}
+
+TEST_F(ConvertUnderMemoryLimit, MillionsOfFramesStartAtOnce) {
+    // 165 MB of 2 x 2 frames: over 20 million outputs, more than 128 MiB could ever list.
+    { std::ofstream(dir_ / "many.yuv"); }
+    fs::resize_file(dir_ / "many.yuv", 165'000'000);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        std::signal(SIGTERM, SIG_DFL);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0 || ::chdir(dir_.c_str()) != 0) {
+            ::_exit(127);
+        }
+        limitMemory(128ul << 20);
+        ::execl(TINTORA_CONVERT_PATH, TINTORA_CONVERT_PATH, "-q", "-j", "2", "-s", "2x2",
+                "--frames", "all", "-o", "out", "many.yuv", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The hundredth output appears well within the wait, then the run is stopped.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool written = false;
+    while (!(written = fs::exists(dir_ / "out" / "many_0100.bmp")) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_EQ(hiddenEntries(dir_ / "out"), std::vector<std::string>{});
 }
 
 // An interrupt part-way through a large conversion ends the converter as the signal would, and
