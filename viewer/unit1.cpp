@@ -257,7 +257,7 @@ bool TForm1::loadShownFrame() {
     }
     ShowFrame();
     updateSaveEnabled();
-    sequence_->shown(CurrentFile, FileLength, frameInputBytes(FrameWidth, FrameHeight), FrameCount);
+    sequence_->shown(CurrentFile, FileLength, FrameSize{FrameWidth, FrameHeight}, FrameCount);
     return true;
 }
 

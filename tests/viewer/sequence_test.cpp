@@ -211,23 +211,33 @@ void SequenceTest::candidateLabelAndItem_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("candidate");  // the label's text, empty when hidden
+    QTest::addColumn<QSize>("typed");
     // Typed 3 x 3: five groups, 20 bytes a frame. 2 x 3 takes 12 bytes, 4 x 2 16, 352 x 288
     // 202752 and 176 x 144 50688.
-    QTest::newRow("fits") << "clip_2x3.yuv" << 40 << "";
-    QTest::newRow("name token") << "clip_2x3.yuv" << 36 << "サイズ候補: 2×3";
-    QTest::newRow("name token that does not fit") << "clip_4x2.yuv" << 36 << "";
-    QTest::newRow("from the list") << "clip.yuv" << 50688 << "サイズ候補: 176×144";
-    QTest::newRow("several in the list fit") << "clip.yuv" << 202752 << "サイズ候補: 352×288";
-    QTest::newRow("none") << "clip.yuv" << 36 << "";
+    const QSize typed(3, 3);
+    QTest::newRow("fits") << "clip_2x3.yuv" << 40 << "" << typed;
+    QTest::newRow("name token") << "clip_2x3.yuv" << 36 << "サイズ候補: 2×3" << typed;
+    QTest::newRow("name token that does not fill the length")
+        << "clip_4x2.yuv" << 36 << "サイズ候補: 4×2" << typed;
+    QTest::newRow("name token of the size on show") << "clip_3x3.yuv" << 30 << "" << typed;
+    QTest::newRow("from the list") << "clip.yuv" << 50688 << "サイズ候補: 176×144" << typed;
+    QTest::newRow("several in the list fit")
+        << "clip.yuv" << 202752 << "サイズ候補: 352×288" << typed;
+    // Typed 7 x 2: seven groups, 28 bytes, which 1920 x 1080 (4147200 bytes) is no multiple of.
+    // Six 720 x 480 (691200) and five 720 x 576 (829440) frames fill it too; the largest wins.
+    QTest::newRow("one full HD frame")
+        << "clip.yuv" << 4147200 << "サイズ候補: 1920×1080" << QSize(7, 2);
+    QTest::newRow("none") << "clip.yuv" << 36 << "" << typed;
 }
 
 void SequenceTest::candidateLabelAndItem() {
     QFETCH(QString, name);
     QFETCH(int, length);
     QFETCH(QString, candidate);
+    QFETCH(QSize, typed);
     const std::string file = path(name.toUtf8().constData());
     writeBytes(file, Bytes(static_cast<std::size_t>(length), 128));
-    TForm1& form = showAndOpen(file, 3, 3);
+    TForm1& form = showAndOpen(file, typed.width(), typed.height());
     QCOMPARE(candidateLabel()->isVisible(), !candidate.isEmpty());
     QCOMPARE(form.sequence().candidateItem()->isEnabled(), !candidate.isEmpty());
     if (!candidate.isEmpty()) {
@@ -236,7 +246,7 @@ void SequenceTest::candidateLabelAndItem() {
         QVERIFY(candidateLabel()->x() > frameLabel()->x() + frameLabel()->width());
         QCOMPARE(candidateLabel()->y(), frameLabel()->y());
     }
-    QCOMPARE(form.FrameWidth, 3);  // the typed size is shown first
+    QCOMPARE(form.FrameWidth, typed.width());  // the typed size is shown first
 }
 
 // Ctrl+G puts the candidate in the size fields and opens the file again at frame 1.
