@@ -58,6 +58,10 @@ class SequenceTest : public WindowFixture {
     void candidateLabelAndItem();
     void candidateOpensAtItsSize();
     void refusedNameIsNotDecoded();
+    void cancelledOpenKeepsTheFrameKeys();
+    void returnInASizeFieldOpensAgain_data();
+    void returnInASizeFieldOpensAgain();
+    void returnWithNoFileOnShowDoesNothing();
 
   private:
     // Writes the settings (size w x h), makes and shows the window, and opens file by the dialog.
@@ -288,6 +292,86 @@ void SequenceTest::refusedNameIsNotDecoded() {
     recorders_->openDialog.answers.push_back(path("seq.yuv"));
     form.Open1->trigger();
     QCOMPARE(form.sequence().order(), PixelOrder::Yvyu);
+}
+
+// A cancelled open dialog turns folder stepping off, but the frames of the file on show can still
+// be stepped through, without turning it on again.
+void SequenceTest::cancelledOpenKeepsTheFrameKeys() {
+    writeBytes(path("seq.yuv"), kThreeFrames);
+    writeBytes(path("tail.yuv"), {128, 90, 128, 90});
+    TForm1& form = showAndOpen(path("seq.yuv"));
+    form.Open1->trigger();  // no answer scripted: cancelled
+    QVERIFY(!form.FrameLoaded);
+
+    struct Step {
+        Qt::Key key;
+        int frame;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, 2}, Step{Qt::Key_End, 3}, Step{Qt::Key_Left, 2},
+                             Step{Qt::Key_Home, 1}}) {
+        press(step.key);
+        const auto y = static_cast<std::uint8_t>(step.frame * 10);
+        QCOMPARE(shownPixels(), (Bytes{y, y, y, y, y, y}));
+        QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム %1/3").arg(step.frame));
+    }
+    press(Qt::Key_Left);  // before the first
+    QCOMPARE(recorders_->beeper.beeps, 1);
+    press(Qt::Key_Space);
+    QCOMPARE(form.CurrentFile, path("seq.yuv"));
+    QCOMPARE(shownPixels(), (Bytes{10, 10, 10, 10, 10, 10}));
+    QVERIFY(!form.FrameLoaded);
+    QVERIFY(recorders_->messages.messages.empty());
+}
+
+void SequenceTest::returnInASizeFieldOpensAgain_data() {
+    QTest::addColumn<bool>("height");     // Return in the height field, else the width field
+    QTest::addColumn<bool>("cancelled");  // the open dialog was cancelled first
+    QTest::newRow("width field") << false << false;
+    QTest::newRow("height field") << true << false;
+    QTest::newRow("after a cancelled open dialog") << false << true;
+}
+
+// Unlocked, the fields take a new size; Return opens the file on show again at it, at frame 1,
+// and locks them, as choosing that file in the open dialog does.
+void SequenceTest::returnInASizeFieldOpensAgain() {
+    QFETCH(bool, height);
+    QFETCH(bool, cancelled);
+    writeBytes(path("seq.yuv"), kThreeFrames);
+    writeBytes(path("tail.yuv"), {128, 90, 128, 90});
+    TForm1& form = showAndOpen(path("seq.yuv"));
+    press(Qt::Key_Right);
+    if (cancelled) {
+        form.Open1->trigger();  // no answer scripted: cancelled
+    }
+    form.Size1->trigger();
+    QVERIFY(form.Edit_Width->isEnabled());
+    // 4 x 1: two groups, 8 bytes, so the 12 bytes hold one frame and a half.
+    form.Edit_Width->setText(QStringLiteral("4"));
+    QLineEdit* field = height ? form.Edit_Height : form.Edit_Width;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(form.FrameWidth, 4);
+    QCOMPARE(form.FrameHeight, 1);
+    QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム 1/2"));
+    QCOMPARE(shownPixels(), (Bytes{10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20}));
+    QVERIFY(!form.Edit_Width->isEnabled());
+    QVERIFY(form.FrameLoaded);
+    QCOMPARE(form.windowHandle()->title(), QString::fromStdString(path("seq.yuv")));
+    QVERIFY(recorders_->log.empty());
+    // A file opened again turns folder stepping on.
+    press(Qt::Key_Space);
+    QCOMPARE(form.CurrentFile, path("tail.yuv"));
+}
+
+// At start the fields are unlocked with no file on show: Return opens nothing.
+void SequenceTest::returnWithNoFileOnShowDoesNothing() {
+    TForm1& form = showAndOpen("", 4, 1);
+    QVERIFY(form.Edit_Width->isEnabled());
+    form.Edit_Width->setFocus();
+    QTest::keyClick(form.Edit_Width, Qt::Key_Return);
+    QVERIFY(!form.FrameLoaded);
+    QVERIFY(form.Edit_Width->isEnabled());
+    QVERIFY(recorders_->log.empty());
 }
 
 int main(int argc, char** argv) {
