@@ -2,8 +2,11 @@
 // frame on show against it, and their difference picture.
 #include "compare/reference_frame.h"
 
+#include <sys/stat.h>
+
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
+#include "frame/frame_sequence.h"
 
 namespace tintora {
 
@@ -24,11 +27,23 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
         width_ = width;
         height_ = height;
     }
+    struct stat info {};
+    fileLength_ = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    frame_ = frame;
     fileName_ = fileName;
     order_ = order;
     differenceMade_ = false;
     DecodeFrame(file.get(), rgb_.get(), width, height, bytes_.get(), frame, order);
     return true;
+}
+
+bool ReferenceFrame::holdsFrame() const {
+    return bytes_ && frameOffset(frame_, frameInputBytes(width_, height_)) < fileLength_;
+}
+
+bool ReferenceFrame::lengthMatches(std::uint64_t frameCount) const {
+    const std::uint64_t frameBytes = frameInputBytes(width_, height_);
+    return fitsWholeFrames(fileLength_, frameBytes) && fileLength_ / frameBytes == frameCount;
 }
 
 std::size_t ReferenceFrame::pixels() const {
@@ -47,6 +62,17 @@ void ReferenceFrame::makeDifference(const std::uint8_t* frameRgb) {
 std::string psnrText(const PlanePsnr& psnr) {
     return "PSNR Y=" + formatPsnr(psnr.y) + " Cb=" + formatPsnr(psnr.cb) +
            " Cr=" + formatPsnr(psnr.cr);
+}
+
+std::string comparisonText(const ReferenceFrame& reference, std::uint64_t frameCount) {
+    if (!reference.holdsFrame()) {
+        return "PSNR 参照にフレームがありません";
+    }
+    std::string text = psnrText(reference.psnr());
+    if (!reference.lengthMatches(frameCount)) {
+        text += "  参照の長さが合いません";
+    }
+    return text;
 }
 
 }  // namespace tintora

@@ -20,8 +20,8 @@ bool isDigit(char c) {
 
 // A frame size no buffer can hold is no candidate: the same limit the frame state applies.
 bool holdable(std::uint64_t width, std::uint64_t height) {
-    return width >= 1 && height >= 1 && width <= INT32_MAX && height <= INT32_MAX &&
-           width * height <= std::uint64_t{INT32_MAX} / 3;
+    return width <= INT32_MAX && height <= INT32_MAX &&
+           frameSizeAccepted(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
 }
 
 // Reads the digits at text[pos..], advancing pos; none when there are none or they exceed 64 bits.
@@ -130,19 +130,24 @@ bool fitsWholeFrames(std::uint64_t fileLength, std::uint64_t frameBytes) {
     return frameBytes != 0 && fileLength % frameBytes == 0;
 }
 
-std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength) {
-    if (fileLength == 0)
+std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength,
+                                       FrameSize shown) {
+    if (fitsWholeFrames(fileLength, frameInputBytes(shown.width, shown.height)))
         return std::nullopt;
-    const auto fits = [fileLength](FrameSize size) {
-        return fitsWholeFrames(fileLength, frameInputBytes(size.width, size.height));
-    };
-    if (const std::optional<FrameSize> named = sizeFromFileName(fileName); named && fits(*named))
-        return named;
+    // The name says what the file holds, even when its last frame is cut short.
+    if (const std::optional<FrameSize> named = sizeFromFileName(fileName))
+        return *named == shown ? std::nullopt : named;
+    // Many small sizes fill the length of a large frame; the largest that does is the likeliest.
+    std::optional<FrameSize> best;
+    std::uint64_t bestBytes = 0;
     for (const FrameSize& size : kCandidateSizes) {
-        if (fits(size))
-            return size;
+        const std::uint64_t bytes = frameInputBytes(size.width, size.height);
+        if (fitsWholeFrames(fileLength, bytes) && bytes > bestBytes) {
+            best = size;
+            bestBytes = bytes;
+        }
     }
-    return std::nullopt;
+    return best;
 }
 
 std::optional<std::uint64_t> stepFrame(std::uint64_t current, std::uint64_t count, FrameStep step) {

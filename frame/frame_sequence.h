@@ -39,7 +39,7 @@ std::optional<FrameSize> sizeFromOption(const std::string& value, std::string& r
 // too large to hold (see checkFrameSize), is passed over.
 std::optional<FrameSize> sizeFromFileName(std::string_view name);
 
-// The sizes tried, in order, when a file's length is not a whole number of frames.
+// The sizes tried when a file's length is not a whole number of frames; on a tie the earlier wins.
 inline constexpr FrameSize kCandidateSizes[] = {
     {720, 486},   {720, 480},   {720, 576},   {1280, 720}, {1920, 1080}, {2048, 1080},
     {3840, 2160}, {4096, 2160}, {7680, 4320}, {640, 480},  {352, 288},   {176, 144},
@@ -48,9 +48,13 @@ inline constexpr FrameSize kCandidateSizes[] = {
 // Whether fileLength is a whole number of frames of frameBytes each (an empty file is).
 bool fitsWholeFrames(std::uint64_t fileLength, std::uint64_t frameBytes);
 
-// A size whose frames fill fileLength exactly: that of the name's token if its frames do, else the
-// first of kCandidateSizes whose frames do. None for an empty file or when no size fits.
-std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength);
+// The size to suggest for a file of fileLength bytes shown at `shown`, when its length is not a
+// whole number of frames of that size (none otherwise, so none for an empty file): the size of the
+// name's token whether or not its frames fill the length, none when that is the size on show; with
+// no token, of the sizes of kCandidateSizes whose frames fill the length exactly, the one with the
+// largest frame (the fewest frames), none when no size fits.
+std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength,
+                                       FrameSize shown);
 
 // A step through the frames of a file.
 enum class FrameStep { Next, Previous, First, Last };

@@ -39,11 +39,13 @@ void reportAllocationFailure() {
     std::abort();
 }
 
-void checkFrameSize(std::int32_t width, std::int32_t height) {
+bool frameSizeAccepted(std::int32_t width, std::int32_t height) {
     // width * height always fits 64 bits, but three times it may not: divide the limit instead.
-    const bool fits =
-        width >= 1 && height >= 1 && std::int64_t{width} * height <= std::int64_t{INT32_MAX} / 3;
-    if (!fits) {
+    return width >= 1 && height >= 1 && std::int64_t{width} * height <= std::int64_t{INT32_MAX} / 3;
+}
+
+void checkFrameSize(std::int32_t width, std::int32_t height) {
+    if (!frameSizeAccepted(width, height)) {
         throw Error("フレームサイズ " + std::to_string(width) + "×" + std::to_string(height) +
                         " は扱えません",
                     ErrorKind::FrameSizeRefused, {std::to_string(width), std::to_string(height)});

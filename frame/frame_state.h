@@ -12,8 +12,9 @@
 
 namespace tintora {
 
-// Throws Error("フレームサイズ <w>×<h> は扱えません") unless width and height are at least 1 and
-// width * height * 3 fits a signed 32-bit number.
+// Whether width and height are at least 1 and width * height * 3 fits a signed 32-bit number.
+bool frameSizeAccepted(std::int32_t width, std::int32_t height);
+// Throws Error("フレームサイズ <w>×<h> は扱えません") unless frameSizeAccepted(width, height).
 void checkFrameSize(std::int32_t width, std::int32_t height);
 
 // Called when a frame buffer cannot be allocated; must not return. The default prints "NULL" on

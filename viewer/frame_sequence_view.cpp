@@ -58,13 +58,10 @@ void FrameSequenceView::setOrder(PixelOrder order) {
 }
 
 void FrameSequenceView::shown(const std::string& path, std::uint64_t fileLength,
-                              std::uint64_t frameBytes, std::uint64_t frameCount) {
+                              FrameSize frameSize, std::uint64_t frameCount) {
     shownFile_ = path;
     strip_.setText(frameLabel_, QStringLiteral("フレーム %1/%2").arg(frame_).arg(frameCount));
-    candidate_.reset();
-    if (!fitsWholeFrames(fileLength, frameBytes)) {
-        candidate_ = sizeCandidate(path, fileLength);
-    }
+    candidate_ = sizeCandidate(path, fileLength, frameSize);
     strip_.setText(
         candidateLabel_,
         candidate_

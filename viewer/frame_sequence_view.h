@@ -46,9 +46,9 @@ class FrameSequenceView : public QObject {
     void setOrder(PixelOrder order);
     std::optional<FrameSize> candidate() const { return candidate_; }
 
-    // After a frame of the file at path is shown: "フレーム k/N", and the size candidate when the
-    // file's length is not a whole number of frames of frameBytes.
-    void shown(const std::string& path, std::uint64_t fileLength, std::uint64_t frameBytes,
+    // After a frame of the file at path is shown at frameSize: "フレーム k/N", and the size
+    // candidate (sizeCandidate) when there is one.
+    void shown(const std::string& path, std::uint64_t fileLength, FrameSize frameSize,
                std::uint64_t frameCount);
     // The file whose frame is on show; empty when none is.
     const std::string& shownFile() const { return shownFile_; }

@@ -4,9 +4,6 @@
 #include <QFileInfo>
 #include <QVariant>
 
-#include <filesystem>
-#include <system_error>
-
 #include "frame/paths.h"
 #include "viewer/ui_services.h"
 
@@ -55,12 +52,8 @@ std::optional<std::string> QtOpenDialog::run(const std::string& start) {
     const QStringList files = dialog_->selectedFiles();
     const QString name = files.isEmpty() ? QString() : files.front();
     dialog_->setProperty(kLastNameProperty, name);
-    // The chosen file's folder becomes the current directory, as a file dialog does.
-    const std::string chosenFolder = ExtractDir(name.toStdString());
-    if (!chosenFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::current_path(chosenFolder, ignored);
-    }
+    // The current directory stays as it is, so that names given relative to it keep naming the
+    // same files.
     return name.toStdString();
 }
 

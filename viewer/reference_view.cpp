@@ -41,7 +41,11 @@ void ReferenceView::toggle(Shown shown) {
     shown_ = shown_ == shown ? Shown::File : shown;
 }
 
-void ReferenceView::compared() {
+void ReferenceView::compared(std::uint64_t frameCount) {
+    frameCount_ = frameCount;
+    if (!frame_.holdsFrame()) {
+        shown_ = Shown::File;
+    }
     showLabels(true);
 }
 
@@ -51,7 +55,8 @@ void ReferenceView::cleared() {
 
 void ReferenceView::showLabels(bool frameShown) {
     const bool show = frameShown && active_;
-    strip_.setText(psnrLabel_, show ? QString::fromStdString(psnrText(frame_.psnr())) : QString());
+    strip_.setText(psnrLabel_,
+                   show ? QString::fromStdString(comparisonText(frame_, frameCount_)) : QString());
     QString picture;
     if (show && shown_ == Shown::Reference) {
         picture = QStringLiteral("参照");

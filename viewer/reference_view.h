@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -49,9 +50,10 @@ class ReferenceView : public QObject {
     // flip back and forth).
     void toggle(Shown shown);
 
-    // After the frame on show was compared with the reference's: its PSNRs and what the picture
-    // shows, in the strip.
-    void compared();
+    // After the frame on show, of a file of frameCount frames, was compared with the reference's:
+    // its PSNRs, a word when the lengths do not match, and what the picture shows, in the strip.
+    // Where the reference holds no such frame, the file's own frame is on show.
+    void compared(std::uint64_t frameCount);
     // No frame on show: the labels are hidden, the reference stays.
     void cleared();
 
@@ -67,6 +69,7 @@ class ReferenceView : public QObject {
     ReferenceFrame frame_;
     bool active_ = false;
     Shown shown_ = Shown::File;
+    std::uint64_t frameCount_ = 1;
 };
 
 }  // namespace tintora

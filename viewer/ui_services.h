@@ -68,7 +68,8 @@ class QtBeeper : public Beeper {
     void beep() override;
 };
 
-// Remembers the last chosen name and filter entry and offers them again.
+// Remembers the last chosen name and filter entry and offers them again; never changes the
+// current directory.
 class QtOpenDialog : public OpenDialog {
   public:
     QtOpenDialog();

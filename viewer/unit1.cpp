@@ -128,6 +128,10 @@ void TForm1::buildComponents() {
         Size1->setChecked(!checked);
         guarded([this] { Size1Click(); });
     });
+    for (QLineEdit* edit : {Edit_Width, Edit_Height}) {
+        connect(edit, &QLineEdit::returnPressed, this,
+                [this] { guarded([this] { SizeFieldReturn(); }); });
+    }
 }
 
 void TForm1::FormCreate() {
@@ -257,7 +261,7 @@ bool TForm1::loadShownFrame() {
     }
     ShowFrame();
     updateSaveEnabled();
-    sequence_->shown(CurrentFile, FileLength, frameInputBytes(FrameWidth, FrameHeight), FrameCount);
+    sequence_->shown(CurrentFile, FileLength, FrameSize{FrameWidth, FrameHeight}, FrameCount);
     return true;
 }
 

@@ -84,6 +84,8 @@ class TForm1 : public QMainWindow, public FrameState {
     void FormKeyDown(int key);                      // file selection
     void FormClose();                               // throws Error; the caller abandons the close
     void WMDropFiles(const std::string& fileName);  // file selection
+    // Return in an enabled size field opens the file on show again at the typed size.
+    void SizeFieldReturn();  // file selection
 
     // Menu handlers.
     void Open1Click();  // file selection
@@ -172,6 +174,9 @@ class TForm1 : public QMainWindow, public FrameState {
     void showPicture();
     // Loads the frame number and order of sequence_ and shows it, as OpenFrame does.
     bool loadShownFrame();
+    // Whether the frame of CurrentFile is on show, so its frames can be stepped through (also
+    // after a cancelled open dialog, which turns folder stepping off).
+    bool frameOnShow() const;
     // True when the key is a shortcut of the window's own commands, which the size fields must
     // leave to the window.
     bool isWindowShortcut(const QKeyEvent* key) const;  // view menu

@@ -31,7 +31,7 @@ void TForm1::Reference1Click() {
     }
     reference_->started();
     reference_->frame().compareWith(frameBytes());
-    reference_->compared();
+    reference_->compared(FrameCount);
     showPicture();
 }
 
@@ -51,9 +51,14 @@ bool TForm1::CompareKeyDown(int key) {
     if (!reference_->active() || FrameBuffer == nullptr) {
         return false;
     }
+    // Past the reference's end there is nothing to flip to.
+    if (!reference_->frame().holdsFrame()) {
+        beeper().beep();
+        return true;
+    }
     reference_->toggle(key == Qt::Key_R ? ReferenceView::Shown::Reference
                                         : ReferenceView::Shown::Difference);
-    reference_->compared();
+    reference_->compared(FrameCount);
     showPicture();
     return true;
 }
@@ -70,7 +75,7 @@ void TForm1::compareWithReference() {
         return;
     }
     reference_->frame().compareWith(frameBytes());
-    reference_->compared();
+    reference_->compared(FrameCount);
 }
 
 const std::uint8_t* TForm1::shownPicture() {

@@ -2,6 +2,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
@@ -85,6 +86,17 @@ void TForm1::WMDropFiles(const std::string& fileName) {
     openAcceptedName(*this);
 }
 
+void TForm1::SizeFieldReturn() {
+    // Only an unlocked field takes the key; with no file on show there is nothing to open again.
+    if (!Edit_Width->isEnabled() || FrameBuffer == nullptr || sequence_->shownFile().empty()) {
+        return;
+    }
+    // As choosing the file on show in the open dialog does.
+    CurrentFile = sequence_->shownFile();
+    setCaption(CurrentFile);
+    FrameLoaded = OpenFrame();
+}
+
 void TForm1::FormKeyDown(int key) {
     if (!FrameLoaded || (key != kKeySpace && key != kKeyBackspace)) {
         return;
@@ -120,7 +132,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_PageUp:
         case Qt::Key_Home:
         case Qt::Key_End:
-            if (FrameLoaded) {
+            if (frameOnShow()) {
                 event->accept();
                 const int key = event->key();
                 guarded([this, key] { FrameKeyDown(key); });

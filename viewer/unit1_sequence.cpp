@@ -14,9 +14,13 @@ void TForm1::buildSequence(QWidget* client) {
         [this] { guarded([this] { CandidateSize1Click(); }); }, this);
 }
 
+bool TForm1::frameOnShow() const {
+    // A name refused since the frame was shown is current but not on show.
+    return FrameBuffer != nullptr && CurrentFile == sequence_->shownFile();
+}
+
 void TForm1::FrameKeyDown(int key) {
-    // A name refused since the frame was shown is current but not on show: nothing to step in.
-    if (!FrameLoaded || CurrentFile != sequence_->shownFile()) {
+    if (!frameOnShow()) {
         return;
     }
     FrameStep step;
@@ -45,7 +49,10 @@ void TForm1::FrameKeyDown(int key) {
         return;
     }
     sequence_->setFrame(*target);
-    FrameLoaded = loadShownFrame();
+    // Folder stepping stays as it was (off after a cancelled open dialog) unless the file is gone.
+    if (!loadShownFrame()) {
+        FrameLoaded = false;
+    }
 }
 
 void TForm1::OrderClick(PixelOrder order) {

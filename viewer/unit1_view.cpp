@@ -136,11 +136,11 @@ void TForm1::updateLoupe() {
     const PixelSample sample =
         pixelSample(frameBytes(), FrameWidth, loupePixel_->x(), loupePixel_->y(), frameOrder());
     loupe_->showPixel(FrameBuffer, FrameWidth, FrameHeight, *loupePixel_, sample);
-    // The reference's pixel at the same place, while one is set (and read at this size: a frame of
-    // another size may be on its way to the screen).
+    // The reference's pixel at the same place, while one is set and holds this frame (and read at
+    // this size: a frame of another size may be on its way to the screen).
     std::optional<std::string> referenceLine;
     const ReferenceFrame& reference = reference_->frame();
-    if (reference_->active() && reference.rgb() != nullptr && reference.width() == FrameWidth &&
+    if (reference_->active() && reference.holdsFrame() && reference.width() == FrameWidth &&
         reference.height() == FrameHeight) {
         const PixelSample referenceSample = pixelSample(
             reference.bytes(), FrameWidth, loupePixel_->x(), loupePixel_->y(), frameOrder());

@@ -93,29 +93,46 @@ struct CandidateCase {
     const char* name;
     const char* fileName;
     std::uint64_t length;
+    FrameSize shown;
     std::optional<FrameSize> size;
 };
 
 class SizeCandidateTest : public ::testing::TestWithParam<CandidateCase> {};
 
-TEST_P(SizeCandidateTest, FindsTheFirstSizeThatFits) {
-    EXPECT_EQ(sizeCandidate(GetParam().fileName, GetParam().length), GetParam().size);
+TEST_P(SizeCandidateTest, SuggestsTheNamedOrTheLargestFittingSize) {
+    EXPECT_EQ(sizeCandidate(GetParam().fileName, GetParam().length, GetParam().shown),
+              GetParam().size);
 }
 
 // Frame bytes: 720x486 699840, 720x480 691200, 720x576 829440, 1280x720 1843200, 1920x1080
-// 4147200, 640x480 614400, 352x288 202752, 176x144 50688.
+// 4147200, 2048x1080 4423680, 3840x2160 16588800, 640x480 614400, 352x288 202752, 176x144 50688.
+constexpr FrameSize kShown{720, 486};
 INSTANTIATE_TEST_SUITE_P(
     Lengths, SizeCandidateTest,
     ::testing::Values(
-        CandidateCase{"NameTokenFirst", "clip_352x288.yuv", 2 * 691200ull * 202752,
-                      FrameSize{352, 288}},
-        CandidateCase{"NameTokenThatDoesNotFit", "clip_352x288.yuv", 3 * 691200ull,
-                      FrameSize{720, 480}},
-        CandidateCase{"FirstOfSeveralThatFit", "clip.yuv", 699840ull * 829440, FrameSize{720, 486}},
-        CandidateCase{"LaterInTheList", "clip.yuv", 5 * 1843200ull, FrameSize{1280, 720}},
-        CandidateCase{"LastInTheList", "clip.yuv", 50688, FrameSize{176, 144}},
-        CandidateCase{"NoneFits", "clip.yuv", 699841, std::nullopt},
-        CandidateCase{"EmptyFile", "clip_720x486.yuv", 0, std::nullopt}),
+        CandidateCase{"NameToken", "clip_352x288.yuv", 2 * 202752ull, kShown, FrameSize{352, 288}},
+        // 3 x 691200 is 10.2 frames of 352 x 288, yet the name is taken at its word.
+        CandidateCase{"NameTokenThatDoesNotFillTheLength", "clip_352x288.yuv", 3 * 691200ull,
+                      kShown, FrameSize{352, 288}},
+        CandidateCase{"NameTokenIsTheSizeOnShow", "seq_1920x1080.yuv", 5 * 4147200ull / 2,
+                      FrameSize{1920, 1080}, std::nullopt},
+        CandidateCase{"NameTokenOfAnotherSizeThanShown", "seq_1920x1080.yuv", 5 * 4147200ull / 2,
+                      kShown, FrameSize{1920, 1080}},
+        // Six 720 x 480 and five 720 x 576 frames fill it too.
+        CandidateCase{"OneFullHdFrame", "clip.yuv", 4147200, kShown, FrameSize{1920, 1080}},
+        // So do 24 of 720 x 480, 20 of 720 x 576, 9 of 1280 x 720, 4 of 1920 x 1080, 27 of 640 x
+        // 480.
+        CandidateCase{"OneUhdFrame", "clip.yuv", 16588800, kShown, FrameSize{3840, 2160}},
+        // 1280 x 720 (five frames) wins over 640 x 480 (fifteen).
+        CandidateCase{"LargerOfTwo", "clip.yuv", 5 * 1843200ull, kShown, FrameSize{1280, 720}},
+        CandidateCase{"LastInTheList", "clip.yuv", 50688, kShown, FrameSize{176, 144}},
+        CandidateCase{"NoneFits", "clip.yuv", 699841, kShown, std::nullopt},
+        CandidateCase{"WholeFramesOfTheSizeOnShow", "clip_1920x1080.yuv", 6 * 699840ull, kShown,
+                      std::nullopt},
+        CandidateCase{"EmptyFile", "clip_352x288.yuv", 0, kShown, std::nullopt},
+        // A token no frame can have is no token: the list decides.
+        CandidateCase{"RefusedTokenPassedOver", "clip_0x480.yuv", 4147200, kShown,
+                      FrameSize{1920, 1080}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ListCase {

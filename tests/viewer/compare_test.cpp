@@ -35,10 +35,13 @@ const Bytes kReference = {128, 10, 128, 10, 128, 21, 128, 20, 128, 30, 128, 30};
 const Bytes kNext = {128, 40, 128, 40};
 
 // Frame 2: one Y of two 1 off, MSE 1 / 2: 10 log10(130050) = 51.14. b.yuv against frame 1 of the
-// reference: both Y 30 off, MSE 900: 10 log10(65025 / 900) = 18.59.
+// reference: both Y 30 off, MSE 900: 10 log10(65025 / 900) = 18.59; b.yuv holds one frame, the
+// reference three.
 const char* const kEqual = "PSNR Y=inf Cb=inf Cr=inf";
 const char* const kOneOff = "PSNR Y=51.14 Cb=inf Cr=inf";
-const char* const kNextAgainstFirst = "PSNR Y=18.59 Cb=inf Cr=inf";
+const char* const kNextAgainstFirst = "PSNR Y=18.59 Cb=inf Cr=inf  参照の長さが合いません";
+const char* const kNoFrame = "PSNR 参照にフレームがありません";
+const char* const kEqualLengthsDiffer = "PSNR Y=inf Cb=inf Cr=inf  参照の長さが合いません";
 
 constexpr const char* kOpenFailedMessage =
     "ファイルを開くことが出来ませんでした\nもしくはその名前のファイルは存在しません";
@@ -57,6 +60,9 @@ class CompareTest : public WindowFixture {
     void keysFlipThePicture();
     void flipKeepsZoomAndScroll();
     void steppingToTheNextFileKeepsTheReference();
+    void mismatchedReferenceIsFlagged_data();
+    void mismatchedReferenceIsFlagged();
+    void keysBeepWhereTheReferenceHoldsNoFrame();
     void stoppingDropsTheReference();
     void referenceThatCannotBeOpenedChangesNothing();
     void saveTakesTheFilesOwnFrame();
@@ -208,6 +214,72 @@ void CompareTest::steppingToTheNextFileKeepsTheReference() {
     QCOMPARE(shownPixel(0, 0), qRgb(248, 248, 248));
     press(Qt::Key_D);
     QCOMPARE(shownPixel(0, 0), qRgb(40, 40, 40));
+}
+
+void CompareTest::mismatchedReferenceIsFlagged_data() {
+    QTest::addColumn<Bytes>("reference");
+    QTest::addColumn<QString>("first");  // the PSNR label on frame 1 of a.yuv
+    QTest::addColumn<QString>("last");   // and on frame 3
+    const Bytes threeAndAHalf = {128, 10, 128, 10, 128, 21, 128, 20, 128, 30, 128, 30, 128, 30};
+    const Bytes four = {128, 10, 128, 10, 128, 21, 128, 20, 128, 30, 128, 30, 128, 40, 128, 40};
+    QTest::newRow("three frames, as the file") << kReference << kEqual << kEqual;
+    QTest::newRow("one frame") << Bytes{128, 10, 128, 10} << kEqualLengthsDiffer << kNoFrame;
+    // Frame 3 starts within the reference and is compared, its missing Cr and Y read as 255:
+    // Y MSE 225 x 225 / 2 gives 10 log10(65025 / 25312.5) = 4.10, Cr 10 log10(65025 / 16129) =
+    // 6.05.
+    QTest::newRow("not a whole number of frames")
+        << Bytes{128, 10, 128, 10, 128, 21, 128, 20, 128, 30} << kEqualLengthsDiffer
+        << "PSNR Y=4.10 Cb=inf Cr=6.05  参照の長さが合いません";
+    QTest::newRow("a half frame more")
+        << threeAndAHalf << kEqualLengthsDiffer << kEqualLengthsDiffer;
+    QTest::newRow("a frame more") << four << kEqualLengthsDiffer << kEqualLengthsDiffer;
+    QTest::newRow("empty") << Bytes{} << kNoFrame << kNoFrame;
+}
+
+// The PSNR label says when the reference holds no frame to compare, and when its length is not
+// that of the file at the size on show.
+void CompareTest::mismatchedReferenceIsFlagged() {
+    QFETCH(Bytes, reference);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    showAndOpen();
+    writeBytes(path("other.yuv"), reference);
+    openReference(path("other.yuv"));
+    QCOMPARE(psnrText(), first);
+    press(Qt::Key_End);
+    QCOMPARE(psnrText(), last);
+    QVERIFY(recorders_->log.empty());
+}
+
+// Where the reference holds no frame, the file's own frame is on show, R and D beep without
+// flipping, and the loupe has no line for the reference.
+void CompareTest::keysBeepWhereTheReferenceHoldsNoFrame() {
+    TForm1& form = showAndOpen();
+    writeBytes(path("short.yuv"), {128, 11, 128, 11});
+    openReference(path("short.yuv"));
+    form.Loupe1->trigger();
+    press(Qt::Key_R);
+    QCOMPARE(shownPixel(0, 0), qRgb(11, 11, 11));
+    QCOMPARE(shownText(), QStringLiteral("参照"));
+
+    press(Qt::Key_Right);
+    QCOMPARE(psnrText(), QString::fromUtf8(kNoFrame));
+    QCOMPARE(shownText(), QString());
+    QCOMPARE(shownPixel(0, 0), qRgb(20, 20, 20));
+    QVERIFY(!form.loupe()->referenceLabel()->isVisible());
+    for (Qt::Key key : {Qt::Key_R, Qt::Key_D}) {
+        press(key);
+        QCOMPARE(shownPixel(0, 0), qRgb(20, 20, 20));
+        QCOMPARE(shownText(), QString());
+    }
+    QCOMPARE(recorders_->log, (tintora::testing::EventLog{"beep", "beep"}));
+
+    // Both Y 1 off: 10 log10(65025) = 48.13.
+    press(Qt::Key_Left);
+    QCOMPARE(psnrText(), QStringLiteral("PSNR Y=48.13 Cb=inf Cr=inf  参照の長さが合いません"));
+    QVERIFY(form.loupe()->referenceLabel()->isVisible());
+    press(Qt::Key_D);
+    QCOMPARE(shownText(), QStringLiteral("差分"));
 }
 
 void CompareTest::stoppingDropsTheReference() {

@@ -96,7 +96,7 @@ class FileNamesTest : public QObject {
         tintora::QtOpenDialog dialog;
 
         // First use: the first filter, the start file's folder; a name that does not exist is
-        // taken as typed, and its folder becomes the current directory.
+        // taken as typed, and the current directory stays where it was.
         DialogSeen first;
         const auto chosen =
             runDialog(dialog, (folder + "/a.dt").toStdString(), first, [&](QFileDialog& shown) {
@@ -111,7 +111,7 @@ class FileNamesTest : public QObject {
         QVERIFY(first.anyFile);
         QVERIFY(first.opens);
         QCOMPARE(chosen, std::optional<std::string>((folder + "/new.raw").toStdString()));
-        QCOMPARE(QString::fromStdString(currentAfterChoice), folder);
+        QCOMPARE(currentAfterChoice, savedCurrent.string());
 
         // Next use from another folder: the filter and the name chosen last are offered again.
         DialogSeen second;
@@ -123,7 +123,7 @@ class FileNamesTest : public QObject {
         QCOMPARE(second.folder, otherFolder);
         QCOMPARE(second.files, QStringList{otherFolder + "/new.raw"});
         QCOMPARE(cancelled, std::nullopt);
-        QCOMPARE(QString::fromStdString(currentAfterCancel), folder);
+        QCOMPARE(currentAfterCancel, savedCurrent.string());
     }
 };
 

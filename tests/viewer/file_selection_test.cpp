@@ -2,10 +2,13 @@
 // stepping.
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -65,6 +68,41 @@ QMimeData* urlData(const QStringList& urls) {
     return data;
 }
 
+// Two grey 2 x 1 frames: Y first, then Y second.
+void writeTwoFrames(const std::string& path, int first, int second) {
+    const auto a = static_cast<char>(first);
+    const auto b = static_cast<char>(second);
+    std::ofstream(path, std::ios::binary)
+        << '\x80' << a << '\x80' << a << '\x80' << b << '\x80' << b;
+}
+
+// Types `file` into the next Qt file dialog to open and confirms it, as the user would; a dialog
+// that does not take it is cancelled (bounded: gives up after ten seconds without a dialog).
+void chooseInNextDialog(const QString& file) {
+    auto* poll = new QTimer;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QObject::connect(poll, &QTimer::timeout, [poll, elapsed, file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr && !elapsed.hasExpired(10000)) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (dialog == nullptr) {
+            return;
+        }
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            edit->setText(file);
+        }
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reached as a slot
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    poll->start(10);
+}
+
 // Runs what a drop left to do once it finished: the opening of the dropped file.
 void finishDrop() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -83,6 +121,8 @@ class FileSelectionTest : public QObject {
     void singleFrameFolderReloadsItself();
     void relativeNamesKeepResolving_data();
     void relativeNamesKeepResolving();
+    void dialogsKeepTheCurrentDirectory_data();
+    void dialogsKeepTheCurrentDirectory();
     void refusedNameStillCurrent();
     void emptyListGivesTheListError_data();
     void emptyListGivesTheListError();
@@ -261,6 +301,43 @@ void FileSelectionTest::relativeNamesKeepResolving() {
     press(Qt::Key_Space);
     checkShown(prefix + "a.yuv", 10);
     QCOMPARE(recorders_->log, (EventLog{"beep", kForwardEnd}));
+    QCOMPARE(std::filesystem::current_path().string(), dir_->path().toStdString());
+}
+
+void FileSelectionTest::dialogsKeepTheCurrentDirectory_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("no folder part") << "";
+    QTest::newRow("relative folder") << "in/";
+}
+
+// With the real open dialog: choosing a reference in another folder, which holds a file of the
+// same name, leaves relative names naming the files they named.
+void FileSelectionTest::dialogsKeepTheCurrentDirectory() {
+    QFETCH(QString, folder);
+    const std::string prefix = folder.toStdString();
+    std::filesystem::create_directories(path("in"));
+    std::filesystem::create_directories(path("other/in"));
+    writeTwoFrames(path(prefix + "a.yuv"), 10, 11);
+    writeFrame(path(prefix + "b.yuv"), 20);
+    writeTwoFrames(path("other/" + prefix + "a.yuv"), 70, 71);
+    writeTwoFrames(path("other/ref.yuv"), 10, 11);
+    std::filesystem::current_path(dir_->path().toStdString());
+    tintora::QtOpenDialog dialog;
+    form_ = std::make_unique<TForm1>(
+        tintora::UiServices{*messages_, recorders_->beeper, dialog, recorders_->saveDialog},
+        path("tintora.ini"), std::vector<std::string>{prefix + "a.yuv"});
+    form_->FormShow();
+    QVERIFY(showForm());
+    checkShown(prefix + "a.yuv", 10);
+
+    chooseInNextDialog(QString::fromStdString(path("other/ref.yuv")));
+    form_->reference().openItem()->trigger();
+    QCOMPARE(form_->reference().frame().fileName(), path("other/ref.yuv"));
+    press(Qt::Key_Right);
+    checkShown(prefix + "a.yuv", 11);
+    press(Qt::Key_Space);
+    checkShown(prefix + "b.yuv", 20);
+    QVERIFY(recorders_->log.empty());
     QCOMPARE(std::filesystem::current_path().string(), dir_->path().toStdString());
 }
 

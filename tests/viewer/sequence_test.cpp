@@ -58,6 +58,10 @@ class SequenceTest : public WindowFixture {
     void candidateLabelAndItem();
     void candidateOpensAtItsSize();
     void refusedNameIsNotDecoded();
+    void cancelledOpenKeepsTheFrameKeys();
+    void returnInASizeFieldOpensAgain_data();
+    void returnInASizeFieldOpensAgain();
+    void returnWithNoFileOnShowDoesNothing();
 
   private:
     // Writes the settings (size w x h), makes and shows the window, and opens file by the dialog.
@@ -211,23 +215,33 @@ void SequenceTest::candidateLabelAndItem_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("candidate");  // the label's text, empty when hidden
+    QTest::addColumn<QSize>("typed");
     // Typed 3 x 3: five groups, 20 bytes a frame. 2 x 3 takes 12 bytes, 4 x 2 16, 352 x 288
     // 202752 and 176 x 144 50688.
-    QTest::newRow("fits") << "clip_2x3.yuv" << 40 << "";
-    QTest::newRow("name token") << "clip_2x3.yuv" << 36 << "サイズ候補: 2×3";
-    QTest::newRow("name token that does not fit") << "clip_4x2.yuv" << 36 << "";
-    QTest::newRow("from the list") << "clip.yuv" << 50688 << "サイズ候補: 176×144";
-    QTest::newRow("several in the list fit") << "clip.yuv" << 202752 << "サイズ候補: 352×288";
-    QTest::newRow("none") << "clip.yuv" << 36 << "";
+    const QSize typed(3, 3);
+    QTest::newRow("fits") << "clip_2x3.yuv" << 40 << "" << typed;
+    QTest::newRow("name token") << "clip_2x3.yuv" << 36 << "サイズ候補: 2×3" << typed;
+    QTest::newRow("name token that does not fill the length")
+        << "clip_4x2.yuv" << 36 << "サイズ候補: 4×2" << typed;
+    QTest::newRow("name token of the size on show") << "clip_3x3.yuv" << 30 << "" << typed;
+    QTest::newRow("from the list") << "clip.yuv" << 50688 << "サイズ候補: 176×144" << typed;
+    QTest::newRow("several in the list fit")
+        << "clip.yuv" << 202752 << "サイズ候補: 352×288" << typed;
+    // Typed 7 x 2: seven groups, 28 bytes, which 1920 x 1080 (4147200 bytes) is no multiple of.
+    // Six 720 x 480 (691200) and five 720 x 576 (829440) frames fill it too; the largest wins.
+    QTest::newRow("one full HD frame")
+        << "clip.yuv" << 4147200 << "サイズ候補: 1920×1080" << QSize(7, 2);
+    QTest::newRow("none") << "clip.yuv" << 36 << "" << typed;
 }
 
 void SequenceTest::candidateLabelAndItem() {
     QFETCH(QString, name);
     QFETCH(int, length);
     QFETCH(QString, candidate);
+    QFETCH(QSize, typed);
     const std::string file = path(name.toUtf8().constData());
     writeBytes(file, Bytes(static_cast<std::size_t>(length), 128));
-    TForm1& form = showAndOpen(file, 3, 3);
+    TForm1& form = showAndOpen(file, typed.width(), typed.height());
     QCOMPARE(candidateLabel()->isVisible(), !candidate.isEmpty());
     QCOMPARE(form.sequence().candidateItem()->isEnabled(), !candidate.isEmpty());
     if (!candidate.isEmpty()) {
@@ -236,7 +250,7 @@ void SequenceTest::candidateLabelAndItem() {
         QVERIFY(candidateLabel()->x() > frameLabel()->x() + frameLabel()->width());
         QCOMPARE(candidateLabel()->y(), frameLabel()->y());
     }
-    QCOMPARE(form.FrameWidth, 3);  // the typed size is shown first
+    QCOMPARE(form.FrameWidth, typed.width());  // the typed size is shown first
 }
 
 // Ctrl+G puts the candidate in the size fields and opens the file again at frame 1.
@@ -278,6 +292,86 @@ void SequenceTest::refusedNameIsNotDecoded() {
     recorders_->openDialog.answers.push_back(path("seq.yuv"));
     form.Open1->trigger();
     QCOMPARE(form.sequence().order(), PixelOrder::Yvyu);
+}
+
+// A cancelled open dialog turns folder stepping off, but the frames of the file on show can still
+// be stepped through, without turning it on again.
+void SequenceTest::cancelledOpenKeepsTheFrameKeys() {
+    writeBytes(path("seq.yuv"), kThreeFrames);
+    writeBytes(path("tail.yuv"), {128, 90, 128, 90});
+    TForm1& form = showAndOpen(path("seq.yuv"));
+    form.Open1->trigger();  // no answer scripted: cancelled
+    QVERIFY(!form.FrameLoaded);
+
+    struct Step {
+        Qt::Key key;
+        int frame;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, 2}, Step{Qt::Key_End, 3}, Step{Qt::Key_Left, 2},
+                             Step{Qt::Key_Home, 1}}) {
+        press(step.key);
+        const auto y = static_cast<std::uint8_t>(step.frame * 10);
+        QCOMPARE(shownPixels(), (Bytes{y, y, y, y, y, y}));
+        QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム %1/3").arg(step.frame));
+    }
+    press(Qt::Key_Left);  // before the first
+    QCOMPARE(recorders_->beeper.beeps, 1);
+    press(Qt::Key_Space);
+    QCOMPARE(form.CurrentFile, path("seq.yuv"));
+    QCOMPARE(shownPixels(), (Bytes{10, 10, 10, 10, 10, 10}));
+    QVERIFY(!form.FrameLoaded);
+    QVERIFY(recorders_->messages.messages.empty());
+}
+
+void SequenceTest::returnInASizeFieldOpensAgain_data() {
+    QTest::addColumn<bool>("height");     // Return in the height field, else the width field
+    QTest::addColumn<bool>("cancelled");  // the open dialog was cancelled first
+    QTest::newRow("width field") << false << false;
+    QTest::newRow("height field") << true << false;
+    QTest::newRow("after a cancelled open dialog") << false << true;
+}
+
+// Unlocked, the fields take a new size; Return opens the file on show again at it, at frame 1,
+// and locks them, as choosing that file in the open dialog does.
+void SequenceTest::returnInASizeFieldOpensAgain() {
+    QFETCH(bool, height);
+    QFETCH(bool, cancelled);
+    writeBytes(path("seq.yuv"), kThreeFrames);
+    writeBytes(path("tail.yuv"), {128, 90, 128, 90});
+    TForm1& form = showAndOpen(path("seq.yuv"));
+    press(Qt::Key_Right);
+    if (cancelled) {
+        form.Open1->trigger();  // no answer scripted: cancelled
+    }
+    form.Size1->trigger();
+    QVERIFY(form.Edit_Width->isEnabled());
+    // 4 x 1: two groups, 8 bytes, so the 12 bytes hold one frame and a half.
+    form.Edit_Width->setText(QStringLiteral("4"));
+    QLineEdit* field = height ? form.Edit_Height : form.Edit_Width;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(form.FrameWidth, 4);
+    QCOMPARE(form.FrameHeight, 1);
+    QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム 1/2"));
+    QCOMPARE(shownPixels(), (Bytes{10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20}));
+    QVERIFY(!form.Edit_Width->isEnabled());
+    QVERIFY(form.FrameLoaded);
+    QCOMPARE(form.windowHandle()->title(), QString::fromStdString(path("seq.yuv")));
+    QVERIFY(recorders_->log.empty());
+    // A file opened again turns folder stepping on.
+    press(Qt::Key_Space);
+    QCOMPARE(form.CurrentFile, path("tail.yuv"));
+}
+
+// At start the fields are unlocked with no file on show: Return opens nothing.
+void SequenceTest::returnWithNoFileOnShowDoesNothing() {
+    TForm1& form = showAndOpen("", 4, 1);
+    QVERIFY(form.Edit_Width->isEnabled());
+    form.Edit_Width->setFocus();
+    QTest::keyClick(form.Edit_Width, Qt::Key_Return);
+    QVERIFY(!form.FrameLoaded);
+    QVERIFY(form.Edit_Width->isEnabled());
+    QVERIFY(recorders_->log.empty());
 }
 
 int main(int argc, char** argv) {
