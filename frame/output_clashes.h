@@ -1,4 +1,4 @@
-// Finding inputs of one converter run whose outputs would land on the same file.
+// Finding names that denote the same file, so that no output lands on another output or an input.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,11 @@
 #include <vector>
 
 namespace tintora {
+
+// One spelling for every name of the same file: absolute, with "." and ".." and the symbolic
+// links of the existing part of the path resolved. Two names denote the same file when their
+// keys are equal.
+std::string sameFileKey(const std::string& name);
 
 // For each output name, the index of the first earlier name that denotes the same file (after
 // resolving the folders as far as they exist), or none. The first of a clashing group keeps its

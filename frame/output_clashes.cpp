@@ -1,5 +1,5 @@
-// Finding inputs of one converter run whose outputs would land on the same file.
-#include "convert/output_clashes.h"
+// Finding names that denote the same file, so that no output lands on another output or an input.
+#include "frame/output_clashes.h"
 
 #include <filesystem>
 #include <system_error>
@@ -7,22 +7,16 @@
 
 namespace tintora {
 
-namespace {
-
-// One spelling for every name of the same file: absolute, with "." and ".." and the symbolic
-// links of the existing part of the path resolved.
-std::string sameFileKey(const std::string& output) {
+std::string sameFileKey(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path path = fs::absolute(output, error);
+    fs::path path = fs::absolute(name, error);
     if (error) {
-        return fs::path(output).lexically_normal().string();
+        return fs::path(name).lexically_normal().string();
     }
     fs::path resolved = fs::weakly_canonical(path, error);
     return error ? path.lexically_normal().string() : resolved.string();
 }
-
-}  // namespace
 
 std::vector<std::optional<std::size_t>> findOutputClashes(const std::vector<std::string>& outputs) {
     std::vector<std::optional<std::size_t>> clashes(outputs.size());
