@@ -56,6 +56,7 @@ expected=(/usr/bin/tintora /usr/bin/tintora-convert
           /usr/share/applications/tintora.desktop /usr/share/mime/packages/tintora.xml
           /usr/share/icons/hicolor/scalable/apps/tintora.svg
           /usr/share/icons/hicolor/256x256/apps/tintora.png
+          /usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128}/apps/tintora.png
           /usr/share/metainfo/io.github.tintora.Tintora.metainfo.xml
           /usr/share/doc/tintora/copyright /usr/share/doc/tintora/changelog.gz)
 if [ "$with_compare" = 1 ]; then
