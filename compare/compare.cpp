@@ -4,16 +4,21 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <string_view>
+#include <utility>
 
 #include "compare/file_compare.h"
 #include "compare/frame_compare.h"
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
 #include "frame/frame_options.h"
+#include "frame/output_clashes.h"
 #include "frame/paths.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
@@ -39,11 +44,13 @@ constexpr const char* kHelp =
     "  -s, --size WIDTHxHEIGHT  frame size in decimal (default: a WIDTHxHEIGHT token in the\n"
     "                           name of A, or else of B)\n"
     "  -p, --order ORDER        byte order: uyvy (default), yuy2, yvyu or vyuy\n"
-    "      --frames LIST        frames to compare: all (default), or numbers and ranges\n"
-    "                           from 1, e.g. 1,3,5-9; only frames both files hold are compared\n"
+    "      --frames LIST        frames to compare: all that both files hold (default), or\n"
+    "                           numbers and ranges from 1, e.g. 1,3,5-9, which both files\n"
+    "                           must hold\n"
     "      --csv                comma-separated output instead of tab-separated\n"
     "      --diff-out DIR       also write each compared frame's difference picture,\n"
-    "                           128 + 4 x (A - B) per RGB channel, as DIR/diff_0001.bmp, ...\n"
+    "                           128 + 4 x (A - B) per RGB channel, as DIR/diff_0001.bmp, ...;\n"
+    "                           refused where one would replace A or B\n"
     "      --help               show this help and exit\n"
     "      --version            show the version and exit\n"
     "\n"
@@ -52,8 +59,8 @@ constexpr const char* kHelp =
     "error.\n"
     "\n"
     "Exit status: 0 when every compared sample is equal and both files hold the same number\n"
-    "of frames, 1 when anything differs, 2 for a usage error or a file that cannot be read\n"
-    "or written.\n";
+    "of frames, 1 when anything differs, 2 for a usage error, a listed frame a file lacks, or\n"
+    "a file (or the output) that cannot be read or written.\n";
 
 constexpr ProgramTexts kTexts{kProgram, kUsage, kHelp, TINTORA_VERSION};
 
@@ -87,6 +94,30 @@ std::string differenceName(const std::string& folder, std::uint64_t frame) {
     return folder + (folder.back() == '/' ? "" : "/") + name;
 }
 
+// The frame whose difference picture an existing file would be replaced by: the frame named by
+// its resolved name when that lies in the folder as differenceName spells it, and is selected.
+std::optional<std::uint64_t> differenceFrameOf(const std::string& input, const std::string& folder,
+                                               const std::vector<FrameRange>& ranges) {
+    const std::string key = sameFileKey(input);
+    const std::string_view name = std::string_view(key).substr(key.rfind('/') + 1);
+    constexpr std::string_view kPrefix = "diff_";
+    if (!name.starts_with(kPrefix)) {
+        return std::nullopt;
+    }
+    std::uint64_t frame = 0;
+    const char* digits = name.data() + kPrefix.size();
+    if (std::from_chars(digits, name.data() + name.size(), frame).ec != std::errc{}) {
+        return std::nullopt;
+    }
+    const bool selected = std::any_of(ranges.begin(), ranges.end(), [&](const FrameRange& range) {
+        return range.first <= frame && frame <= range.last;
+    });
+    if (!selected || sameFileKey(differenceName(folder, frame)) != key) {
+        return std::nullopt;
+    }
+    return frame;
+}
+
 // Writes the difference picture atomically; gives the empty text, or the reason it failed.
 std::string writeDifference(const std::uint8_t* picture, FrameSize size, const std::string& name) {
     const std::unique_ptr<Bitmap> bitmap = MakeBitmap(picture, size.width, size.height);
@@ -100,6 +131,22 @@ std::string writeDifference(const std::uint8_t* picture, FrameSize size, const s
         }
     }
     return failure;
+}
+
+// Flushes out and gives `status`; when a write to out failed, reports why and gives 2.
+int finishOutput(std::ostream& out, std::ostream& err, int status) {
+    const int earlier = errno;
+    errno = 0;
+    if (out) {
+        out.flush();
+    }
+    if (out) {
+        return status;
+    }
+    const int error = errno != 0 ? errno : earlier;
+    err << kProgram << ": cannot write to standard output: "
+        << (error != 0 ? std::strerror(error) : "write error") << '\n';
+    return 2;
 }
 
 }  // namespace
@@ -184,7 +231,7 @@ ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>&
 int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const ParsedCompareCommandLine parsed = parseCompareCommandLine(args);
     if (const auto status = answerCommandLine(kTexts, parsed, out, err)) {
-        return *status;
+        return finishOutput(out, err, *status);
     }
     const CompareOptions& options = parsed.options;
     if (options.diffOut && !isExistingFolder(*options.diffOut)) {
@@ -203,6 +250,17 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::uint64_t frameBytes = frameInputBytes(size.width, size.height);
     const std::uint64_t framesA = frameCount(a.length, frameBytes);
     const std::uint64_t framesB = frameCount(b.length, frameBytes);
+    // A listed frame must be in both files; `all` takes the frames both hold.
+    if (options.frames) {
+        for (const auto& [name, frames] :
+             {std::pair(a.name, framesA), std::pair(b.name, framesB)}) {
+            if (const auto past = options.frames->firstPast(frames)) {
+                err << kProgram << ": " << name << ": frame " << *past << " is past its last ("
+                    << frames << " frames of " << size.width << 'x' << size.height << ")\n";
+                return 2;
+            }
+        }
+    }
     if (framesA != framesB) {
         err << kProgram << ": warning: " << a.name << " holds " << framesA << " frames and "
             << b.name << " holds " << framesB << " at " << size.width << 'x' << size.height
@@ -210,10 +268,14 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     const std::vector<FrameRange> ranges =
         options.frames.value_or(FrameList::all()).within(std::min(framesA, framesB));
-    if (ranges.empty()) {
-        err << kProgram << ": no selected frame is in both files (they hold " << framesA << " and "
-            << framesB << " frames)\n";
-        return 2;
+    if (options.diffOut) {
+        for (const std::string& name : {a.name, b.name}) {
+            if (const auto frame = differenceFrameOf(name, *options.diffOut, ranges)) {
+                err << kProgram << ": " << name << ": the difference picture "
+                    << differenceName(*options.diffOut, *frame) << " would replace the input\n";
+                return 2;
+            }
+        }
     }
 
     const char separator = options.csv ? ',' : '\t';
@@ -242,16 +304,16 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
                 errors = comparer.compare(a.fd, b.fd, frame);
             }
             printRow(std::to_string(frame), planePsnr(errors, comparer.pixelCount()));
+            if (!out) {
+                // Nothing further would reach the reader.
+                return finishOutput(out, err, 2);
+            }
             total += errors;
             ++compared;
         }
     }
     printRow("average", planePsnr(total, comparer.pixelCount(), compared));
-    out.flush();
-    if (!written) {
-        return 2;
-    }
-    return total.zero() && framesA == framesB ? 0 : 1;
+    return finishOutput(out, err, !written ? 2 : total.zero() && framesA == framesB ? 0 : 1);
 }
 
 }  // namespace tintora

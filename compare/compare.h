@@ -32,8 +32,9 @@ ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>&
 
 // Runs the whole command: the PSNR table goes to out; help and version too. Warnings and errors go
 // to err. Returns the exit status: 0 when every compared sample is equal and the files hold the
-// same number of frames, 1 when anything differs, 2 for a usage error or a file that cannot be
-// read (or a difference picture that cannot be written).
+// same number of frames, 1 when anything differs, 2 for a usage error, a file that cannot be
+// read, a listed frame either file lacks, a difference picture that would replace an input or
+// cannot be written, or output that cannot be written to out.
 int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tintora

@@ -21,13 +21,13 @@
 #include <utility>
 
 #include "convert/frame_to_bmp.h"
-#include "convert/output_clashes.h"
 #include "convert/png_file.h"
 #include "frame/error.h"
 #include "frame/file_input.h"
 #include "frame/frame_format.h"
 #include "frame/frame_options.h"
 #include "frame/frame_state.h"
+#include "frame/output_clashes.h"
 #include "frame/paths.h"
 #include "picture/file_writing.h"
 #include "picture/output_file.h"

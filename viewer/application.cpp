@@ -2,6 +2,8 @@
 #include "viewer/application.h"
 
 #include <QIcon>
+#include <QSize>
+#include <QString>
 
 #include <cstdlib>
 #include <exception>
@@ -13,9 +15,16 @@
 namespace tintora {
 
 TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    // The icon comes with the program, so every window has it wherever the program runs from;
-    // the desktop file name lets Wayland desktops match the windows to the installed entry.
-    setWindowIcon(QIcon(QStringLiteral(":/tintora/tintora.png")));
+    // The icon comes with the program, at each of the sizes window managers use, so every window
+    // has it wherever the program runs from; the desktop file name lets Wayland desktops match
+    // the windows to the installed entry.
+    // The smallest come first, so a window manager that reads only the start of the window's
+    // icon list still finds some.
+    QIcon icon;
+    for (const int size : {TINTORA_ICON_SIZES}) {
+        icon.addFile(QStringLiteral(":/tintora/icons/tintora-%1.png").arg(size), QSize(size, size));
+    }
+    setWindowIcon(icon);
     setDesktopFileName(QStringLiteral("tintora"));
 }
 

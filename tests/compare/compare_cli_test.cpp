@@ -1,6 +1,9 @@
 // Runs tintora-compare as a process: its tables, exit codes, messages and difference pictures.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,8 +121,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareCliCases, ::testing::Values(
             {"unknown pixel order 'rgb'"}},
     CliCase{"BadFrameList", {"-s", "2x1", "--frames", "0", "a.yuv", "b.yuv"}, 2, "",
             {"invalid frame list '0'"}},
-    CliCase{"NoSelectedFrameInBoth", {"-s", "2x1", "--frames", "3-4", "a.yuv", "b.yuv"}, 2, "",
-            {"no selected frame is in both files"}},
+    CliCase{"ListedFramePastBothFiles", {"-s", "2x1", "--frames", "2,7", "a.yuv", "b.yuv"}, 2,
+            "", {"tintora-compare: a.yuv: frame 7 is past its last (2 frames of 2x1)\n"}},
+    CliCase{"ListedFramePastTheSecondFile", {"-s", "2x1", "--frames", "2", "a.yuv", "one.yuv"},
+            2, "", {"tintora-compare: one.yuv: frame 2 is past its last (1 frames of 2x1)\n"}},
+    CliCase{"ListedRangePastBothFiles", {"-s", "2x1", "--frames", "3-4", "a.yuv", "b.yuv"}, 2,
+            "", {"tintora-compare: a.yuv: frame 3 is past its last (2 frames of 2x1)\n"}},
+    CliCase{"AllTakesTheFramesBothHold", {"-s", "2x1", "--frames", "all", "a.yuv", "one.yuv"}, 1,
+            "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\naverage\tinf\tinf\tinf\n",
+            {"warning: a.yuv holds 2 frames and one.yuv holds 1"}},
     CliCase{"OneFile", {"-s", "2x1", "a.yuv"}, 2, "", {"two files A and B are needed"}},
     CliCase{"ThreeFiles", {"-s", "2x1", "a.yuv", "b.yuv", "one.yuv"}, 2, "",
             {"more than two files"}},
@@ -162,6 +172,103 @@ TEST_F(CompareCli, DifferencePicturesAreWrittenPerComparedFrame) {
     const std::vector<fs::path> written(fs::directory_iterator(dir_ / "out"), {});
     EXPECT_EQ(written.size(), 2u);
 }
+
+// A difference picture that would land on A or B, however either is spelled, is refused before
+// anything is written or shown; the input stays as it was.
+struct ReplacedInputCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+void PrintTo(const ReplacedInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CompareDiffOutOverInput : public CompareCli,
+                                public ::testing::WithParamInterface<ReplacedInputCase> {};
+
+TEST_P(CompareDiffOutOverInput, IsRefused) {
+    const ReplacedInputCase& c = GetParam();
+    writeFile(dir_ / "out" / "diff_0002.bmp", kSecondOff);
+    fs::create_symlink("out/diff_0002.bmp", dir_ / "alias.yuv");
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.message);
+    EXPECT_EQ(readFile(dir_ / "out" / "diff_0002.bmp"), kSecondOff);
+    const std::vector<fs::path> inFolder(fs::directory_iterator(dir_ / "out"), {});
+    EXPECT_EQ(inFolder.size(), 1u);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, CompareDiffOutOverInput, ::testing::Values(
+    ReplacedInputCase{"SecondInput", {"-s", "2x1", "--diff-out", "out", "a.yuv",
+                                      "out/diff_0002.bmp"},
+        "tintora-compare: out/diff_0002.bmp: the difference picture out/diff_0002.bmp would "
+        "replace the input\n"},
+    ReplacedInputCase{"FirstInputSpelledOtherwise",
+        {"-s", "2x1", "--diff-out", "./out/", "sub/../out/diff_0002.bmp", "a.yuv"},
+        "tintora-compare: sub/../out/diff_0002.bmp: the difference picture ./out/diff_0002.bmp "
+        "would replace the input\n"},
+    ReplacedInputCase{"InputThroughALink", {"-s", "2x1", "--frames", "2", "--diff-out", "out",
+                                            "a.yuv", "alias.yuv"},
+        "tintora-compare: alias.yuv: the difference picture out/diff_0002.bmp would replace the "
+        "input\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// An input named like a difference picture of a frame not compared is left alone.
+TEST_F(CompareCli, DiffOutOfOtherFramesKeepsAnInputNamedLikeOne) {
+    writeFile(dir_ / "out" / "diff_0002.bmp", kSecondOff);
+    const Outcome outcome =
+        run({"-s", "2x1", "--frames", "1", "--diff-out", "out", "a.yuv", "out/diff_0002.bmp"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "diff_0001.bmp"));
+    EXPECT_EQ(readFile(dir_ / "out" / "diff_0002.bmp"), kSecondOff);
+}
+
+// Output that cannot be written (a full device) is an error, whether it is the help, the version,
+// a short table written at the end or a long one that fails part way.
+struct FullOutputCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const FullOutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CompareToFullDevice : public CompareCli,
+                            public ::testing::WithParamInterface<FullOutputCase> {};
+
+TEST_P(CompareToFullDevice, FailsWithTheReason) {
+    if (::access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    writeFile(dir_ / "many.yuv", Bytes(4 * 5000, 128));  // 5000 frames of 2 x 1: a long table
+    const Outcome outcome = runProgram(TINTORA_COMPARE_PATH, GetParam().args, dir_, [] {
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0 || ::dup2(full, 1) < 0) {
+            ::_exit(127);
+        }
+    });
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "tintora-compare: cannot write to standard output: No space left on "
+              "device\n");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, CompareToFullDevice, ::testing::Values(
+    FullOutputCase{"Help", {"--help"}},
+    FullOutputCase{"Version", {"--version"}},
+    FullOutputCase{"EqualFiles", {"-s", "2x1", "a.yuv", "a.yuv"}},
+    FullOutputCase{"DifferentFiles", {"-s", "2x1", "a.yuv", "b.yuv"}},
+    FullOutputCase{"LongTable", {"-s", "2x1", "many.yuv", "many.yuv"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace tintora

@@ -66,6 +66,14 @@ const FilesCase kFilesCases[] = {
     {"OddPixelCountLeavesOutTheUnpairedLuma", 3, 1, PixelOrder::Uyvy,
      {128, 16, 128, 16, 128, 16, 128, 16}, {128, 16, 128, 16, 128, 18, 128, 116},
      1, {4, 0, 0}, "46.88", "inf", "inf"},
+    // In YUY2 and YVYU the unpaired Y is byte 2 of the last group, not its last byte, which is a
+    // chroma sample here 3 off: 9 over 2 samples, 10 log10(14450) = 41.60.
+    {"OddPixelCountYuy2LeavesOutByteTwo", 3, 1, PixelOrder::Yuy2,
+     {16, 128, 16, 128, 16, 128, 16, 128}, {16, 128, 16, 128, 18, 128, 116, 131},
+     1, {4, 0, 9}, "46.88", "inf", "41.60"},
+    {"OddPixelCountYvyuLeavesOutByteTwo", 3, 1, PixelOrder::Yvyu,
+     {16, 128, 16, 128, 16, 128, 16, 128}, {16, 128, 16, 128, 18, 128, 116, 131},
+     1, {4, 9, 0}, "46.88", "41.60", "inf"},
     // B lacks Cr and Y1, which read as 255: 127^2 = 16129 each. Y MSE 8064.5 gives 9.07, Cr MSE
     // 16129 gives 6.05.
     {"ShortFileReadsAs255", 2, 1, PixelOrder::Uyvy, {128, 128, 128, 128}, {128, 128},

@@ -16,6 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 need desktop-file-validate
 need xmllint
 need groff
+need file
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
@@ -25,6 +26,7 @@ done
 for file in share/applications/tintora.desktop share/mime/packages/tintora.xml \
             share/icons/hicolor/scalable/apps/tintora.svg \
             share/icons/hicolor/256x256/apps/tintora.png \
+            share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128}/apps/tintora.png \
             share/metainfo/io.github.tintora.Tintora.metainfo.xml \
             share/man/man1/tintora.1.gz share/man/man1/tintora-convert.1.gz \
             share/man/man1/tintora-compare.1.gz; do
@@ -93,6 +95,12 @@ if command -v update-mime-database >/dev/null; then
     done
 fi
 xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/tintora.svg" || fail "the icon is not well-formed"
+# Each raster icon is a PNG picture of the size its folder names.
+for icon_file in "$prefix"/share/icons/hicolor/*x*/apps/tintora.png; do
+    size=$(basename "$(dirname "$(dirname "$icon_file")")")
+    [[ $(file -b "$icon_file") == "PNG image data, ${size/x/ x }, "* ]] ||
+        fail "$icon_file is not a $size PNG: $(file -b "$icon_file")"
+done
 
 # Manual pages render on a terminal (where Japanese text shows) without a warning.
 for page in tintora tintora-convert tintora-compare; do

@@ -12,7 +12,7 @@ cmake=${CMAKE:-cmake}
 cpack=${CPACK:-cpack}
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
-for tool in dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate file; do
+for tool in dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate file xmllint; do
     need "$tool"
 done
 
@@ -56,6 +56,7 @@ expected=(/usr/bin/tintora /usr/bin/tintora-convert
           /usr/share/applications/tintora.desktop /usr/share/mime/packages/tintora.xml
           /usr/share/icons/hicolor/scalable/apps/tintora.svg
           /usr/share/icons/hicolor/256x256/apps/tintora.png
+          /usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128}/apps/tintora.png
           /usr/share/metainfo/io.github.tintora.Tintora.metainfo.xml
           /usr/share/doc/tintora/copyright /usr/share/doc/tintora/changelog.gz)
 if [ "$with_compare" = 1 ]; then
@@ -73,6 +74,15 @@ for program in "$work"/extracted/usr/bin/*; do
 done
 desktop-file-validate "$work/extracted/usr/share/applications/tintora.desktop" ||
     fail "desktop-file-validate refuses the desktop entry"
+# The licence, MIT, as the copyright file and the AppStream entry state it.
+copyright=$work/extracted/usr/share/doc/tintora/copyright
+grep -qx 'License: MIT' "$copyright" || fail "the copyright file does not give the MIT licence"
+cmp -s <(sed -n '/^ Permission/,$p' "$copyright" | sed 's/^ //; s/^\.$//') \
+    <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") ||
+    fail "the copyright file's licence text differs from LICENSE"
+metainfo=$work/extracted/usr/share/metainfo/io.github.tintora.Tintora.metainfo.xml
+[ "$(xmllint --xpath 'string(//project_license)' "$metainfo")" = MIT ] ||
+    fail "the AppStream entry's project_license is not MIT"
 appstreamcli validate --no-net "$work/extracted/usr/share/metainfo/io.github.tintora.Tintora.metainfo.xml" \
     >"$work/appstream.log" 2>&1 || { fail "appstreamcli refuses the metainfo"; cat "$work/appstream.log" >&2; }
 

@@ -593,10 +593,13 @@ void Unit1Test::displayCopyFailureEndsProgram() {
 }
 
 void Unit1Test::windowHasTheProgramsIcon() {
-    // Compiled in, so the window has it wherever the program runs from.
+    // Compiled in, so the window has it wherever the program runs from, at the sizes window
+    // managers use (x11_icon_test reads them back from an X server).
     TForm1& form = makeForm();
     QVERIFY(!form.windowIcon().isNull());
-    QVERIFY(form.windowIcon().availableSizes().contains(QSize(256, 256)));
+    const QList<QSize> expected = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    QCOMPARE(form.windowIcon().availableSizes(), expected);
+    QVERIFY(!form.windowIcon().pixmap(QSize(16, 16)).isNull());
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("tintora"));
 }
 

@@ -1,15 +1,11 @@
-// Finding inputs of one converter run whose outputs would land on the same file.
-#include "convert/output_clashes.h"
+// Finding names that denote the same file, so that no output lands on another output or an input.
+#include "frame/output_clashes.h"
 
 #include <filesystem>
 #include <system_error>
 
 namespace tintora {
 
-namespace {
-
-// One spelling for every name of the same file: absolute, with "." and ".." and the symbolic
-// links of the existing part of the path resolved.
 std::string sameFileKey(const std::filesystem::path& name) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -20,8 +16,6 @@ std::string sameFileKey(const std::filesystem::path& name) {
     fs::path resolved = fs::weakly_canonical(path, error);
     return error ? path.lexically_normal().string() : resolved.string();
 }
-
-}  // namespace
 
 std::string OutputClaims::keyOf(const std::string& output, bool numbered) {
     if (!numbered) {

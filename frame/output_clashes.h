@@ -1,13 +1,19 @@
-// Finding inputs of one converter run whose outputs would land on the same file.
+// Finding names that denote the same file, so that no output lands on another output or an input.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace tintora {
+
+// One spelling for every name of the same file: absolute, with "." and ".." and the symbolic
+// links of the existing part of the path resolved. Two names denote the same file when their
+// keys are equal.
+std::string sameFileKey(const std::filesystem::path& name);
 
 // An earlier input and the last frame number it writes.
 struct OutputClaim {
