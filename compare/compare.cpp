@@ -133,22 +133,6 @@ std::string writeDifference(const std::uint8_t* picture, FrameSize size, const s
     return failure;
 }
 
-// Flushes out and gives `status`; when a write to out failed, reports why and gives 2.
-int finishOutput(std::ostream& out, std::ostream& err, int status) {
-    const int earlier = errno;
-    errno = 0;
-    if (out) {
-        out.flush();
-    }
-    if (out) {
-        return status;
-    }
-    const int error = errno != 0 ? errno : earlier;
-    err << kProgram << ": cannot write to standard output: "
-        << (error != 0 ? std::strerror(error) : "write error") << '\n';
-    return 2;
-}
-
 }  // namespace
 
 ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>& args) {
@@ -231,7 +215,7 @@ ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>&
 int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const ParsedCompareCommandLine parsed = parseCompareCommandLine(args);
     if (const auto status = answerCommandLine(kTexts, parsed, out, err)) {
-        return finishOutput(out, err, *status);
+        return *status;
     }
     const CompareOptions& options = parsed.options;
     if (options.diffOut && !isExistingFolder(*options.diffOut)) {
@@ -256,15 +240,16 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
              {std::pair(a.name, framesA), std::pair(b.name, framesB)}) {
             if (const auto past = options.frames->firstPast(frames)) {
                 err << kProgram << ": " << name << ": frame " << *past << " is past its last ("
-                    << frames << " frames of " << size.width << 'x' << size.height << ")\n";
+                    << countText(frames, "frame") << " of " << size.width << 'x' << size.height
+                    << ")\n";
                 return 2;
             }
         }
     }
     if (framesA != framesB) {
-        err << kProgram << ": warning: " << a.name << " holds " << framesA << " frames and "
-            << b.name << " holds " << framesB << " at " << size.width << 'x' << size.height
-            << "; only the frames both hold are compared\n";
+        err << kProgram << ": warning: " << a.name << " holds " << countText(framesA, "frame")
+            << " and " << b.name << " holds " << framesB << " at " << size.width << 'x'
+            << size.height << "; only the frames both hold are compared\n";
     }
     const std::vector<FrameRange> ranges =
         options.frames.value_or(FrameList::all()).within(std::min(framesA, framesB));
@@ -306,14 +291,17 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
             printRow(std::to_string(frame), planePsnr(errors, comparer.pixelCount()));
             if (!out) {
                 // Nothing further would reach the reader.
-                return finishOutput(out, err, 2);
+                return checkOutputWritten(kTexts, out, err, 2);
             }
             total += errors;
             ++compared;
         }
     }
     printRow("average", planePsnr(total, comparer.pixelCount(), compared));
-    return finishOutput(out, err, !written ? 2 : total.zero() && framesA == framesB ? 0 : 1);
+    return checkOutputWritten(kTexts, out, err,
+                              !written                             ? 2
+                              : total.zero() && framesA == framesB ? 0
+                                                                   : 1);
 }
 
 }  // namespace tintora

@@ -112,12 +112,16 @@ int showVersion(const ProgramTexts& texts, std::ostream& out) {
 
 int checkOutputWritten(const ProgramTexts& texts, std::ostream& out, std::ostream& err,
                        int status) {
+    // A stream that failed earlier keeps the reason the failing write left in errno.
+    const int earlier = errno;
     errno = 0;
-    out.flush();
+    if (out) {
+        out.flush();
+    }
     if (out) {
         return status;
     }
-    const int reason = errno;
+    const int reason = errno != 0 ? errno : earlier;
     err << texts.program << ": cannot write to standard output";
     if (reason != 0) {
         err << ": " << std::strerror(reason);

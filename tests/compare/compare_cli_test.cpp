@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareCliCases, ::testing::Values(
     CliCase{"ListedFramePastBothFiles", {"-s", "2x1", "--frames", "2,7", "a.yuv", "b.yuv"}, 2,
             "", {"tintora-compare: a.yuv: frame 7 is past its last (2 frames of 2x1)\n"}},
     CliCase{"ListedFramePastTheSecondFile", {"-s", "2x1", "--frames", "2", "a.yuv", "one.yuv"},
-            2, "", {"tintora-compare: one.yuv: frame 2 is past its last (1 frames of 2x1)\n"}},
+            2, "", {"tintora-compare: one.yuv: frame 2 is past its last (1 frame of 2x1)\n"}},
     CliCase{"ListedRangePastBothFiles", {"-s", "2x1", "--frames", "3-4", "a.yuv", "b.yuv"}, 2,
             "", {"tintora-compare: a.yuv: frame 3 is past its last (2 frames of 2x1)\n"}},
     CliCase{"AllTakesTheFramesBothHold", {"-s", "2x1", "--frames", "all", "a.yuv", "one.yuv"}, 1,
