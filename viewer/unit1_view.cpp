@@ -124,6 +124,8 @@ void TForm1::Loupe1Click() {
     updateLoupe();
     placeLoupe();
     loupe_->show();
+    // Its frame is known once it is shown.
+    placeLoupe();
 }
 
 void TForm1::updateLoupe() {

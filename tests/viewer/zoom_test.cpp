@@ -95,6 +95,7 @@ class ZoomTest : public WindowFixture {
     void viewportFitsAtOnceWhenBarsGo();
     void dragAndWheelScroll();
     void ctrlWheelKeepsPixelUnderCursor();
+    void ctrlWheelKeepsPixelWhileWindowGrows();
 
   private:
     using WindowFixture::open;
@@ -482,6 +483,30 @@ void ZoomTest::ctrlWheelKeepsPixelUnderCursor() {
     sendWheel(viewport, cursor, -3, Qt::ControlModifier);
     QCOMPARE(form.zoom().level(), (ZoomLevel{1, false}));
     QCOMPARE(*form.Image1->framePixelAt(cursor), pixel);
+}
+
+// Zooming in grows the window to the screen and moves it to the screen's corner: the frame pixel
+// under the cursor stays under it on the screen all the same.
+void ZoomTest::ctrlWheelKeepsPixelWhileWindowGrows() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::string file = path("frame.yuv");
+    writeBytes(file, {});
+    QVERIFY(open(file, 900, 600));
+    form.move(50, 40);
+    QTRY_COMPARE(form.frameGeometry().topLeft(), QPoint(50, 40));
+    QWidget* viewport = form.Image1->viewport();
+    const QPoint cursor(400, 300);
+    const QPoint pixel(400, 300);
+    QCOMPARE(*form.Image1->framePixelAt(cursor), pixel);
+    const QPoint onScreen = viewport->mapToGlobal(cursor);
+
+    sendWheel(viewport, cursor, 1, Qt::ControlModifier);
+    QCOMPARE(form.zoom().level(), (ZoomLevel{2, false}));
+    QTRY_COMPARE(form.frameGeometry(), form.screen()->availableGeometry());
+    // At 2 the pixel is shown from (800, 600): the picture scrolls to put it under the cursor.
+    QCOMPARE(*form.Image1->framePixelAt(viewport->mapFromGlobal(onScreen)), pixel);
+    QVERIFY(recorders_->log.empty());
 }
 
 int main(int argc, char** argv) {
