@@ -182,7 +182,7 @@ void TForm1::placeLoupe() {
         return;
     }
     // Otherwise in the bottom-right corner of the screen, over the picture perhaps but never over
-    // the window's title, menu bar or strip: below them where there is room, else above them.
+    // the window's title, menu bar or strip: above them where there is room, else below them.
     const QRect loupe(
         QPoint(available.right() + 1 - size.width(), available.bottom() + 1 - size.height()), size);
     const int stripBottom = geometry().top() + centralWidget()->y() + Image1->y() - 1;
