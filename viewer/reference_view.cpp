@@ -3,6 +3,7 @@
 #include "viewer/reference_view.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 
@@ -23,11 +24,15 @@ ReferenceView::ReferenceView(QMenu* viewMenu, StripLabels& strip, std::function<
 
     psnrLabel_ = strip_.add();
     shownLabel_ = strip_.add();
+    nameLabel_ = strip_.add();
 }
 
 void ReferenceView::started() {
     active_ = true;
     stopItem_->setEnabled(true);
+    // The file's name without its folder, shown for as long as the reference is set.
+    strip_.setText(nameLabel_, QStringLiteral("参照: ") +
+                                   QFileInfo(QString::fromStdString(frame_.fileName())).fileName());
 }
 
 void ReferenceView::stopped() {
@@ -35,6 +40,7 @@ void ReferenceView::stopped() {
     shown_ = Shown::File;
     stopItem_->setEnabled(false);
     showLabels(false);
+    strip_.setText(nameLabel_, QString());
 }
 
 void ReferenceView::toggle(Shown shown) {

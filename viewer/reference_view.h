@@ -24,8 +24,8 @@ class ReferenceView : public QObject {
     // What the picture shows: the file's frame, the reference's, or their difference.
     enum class Shown { File, Reference, Difference };
 
-    // Adds the open and stop items to the end of viewMenu, and the PSNR and picture labels to the
-    // end of the strip. onOpen runs when the open item is chosen, onStop when the stop item is.
+    // Adds the open and stop items to the end of viewMenu, and the PSNR, picture and name labels to
+    // the end of the strip. onOpen runs when the open item is chosen, onStop when the stop item is.
     ReferenceView(QMenu* viewMenu, StripLabels& strip, std::function<void()> onOpen,
                   std::function<void()> onStop, QObject* parent = nullptr);
 
@@ -35,12 +35,13 @@ class ReferenceView : public QObject {
     QAction* stopItem() const { return stopItem_; }
     QLabel* psnrLabel() const { return psnrLabel_; }
     QLabel* shownLabel() const { return shownLabel_; }
+    QLabel* nameLabel() const { return nameLabel_; }
 
     // Whether a reference is set, and its frame.
     bool active() const { return active_; }
     ReferenceFrame& frame() { return frame_; }
     const ReferenceFrame& frame() const { return frame_; }
-    // The reference frame now holds the reference's frame: sets the reference.
+    // The reference frame now holds the reference's frame: sets the reference and shows its name.
     void started();
     // Drops the reference: the file's own frame is on show again and the labels go.
     void stopped();
@@ -66,6 +67,7 @@ class ReferenceView : public QObject {
     QAction* stopItem_ = nullptr;
     QLabel* psnrLabel_ = nullptr;
     QLabel* shownLabel_ = nullptr;
+    QLabel* nameLabel_ = nullptr;
     ReferenceFrame frame_;
     bool active_ = false;
     Shown shown_ = Shown::File;

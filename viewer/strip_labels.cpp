@@ -1,37 +1,82 @@
-// Labels in a row on the window's strip beside the size fields, each placed after the one before.
+// Labels in rows on the window's strip, each placed after the one before, wrapping where the
+// client width ends.
 #include "viewer/strip_labels.h"
 
 #include <QLabel>
 #include <QWidget>
+#include <algorithm>
 
 namespace tintora {
 
 StripLabels::StripLabels(QWidget* parent, int left) : parent_(parent), left_(left) {}
 
-QLabel* StripLabels::add() {
+QLabel* StripLabels::add(QLabel* before) {
     auto* label = new QLabel(parent_);
     label->hide();
-    labels_.push_back(label);
+    labels_.insert(std::find(labels_.begin(), labels_.end(), before), label);
     return label;
 }
 
 void StripLabels::setText(QLabel* label, const QString& text) {
     label->setText(text);
     label->setVisible(!text.isEmpty());
-    layOut();
+    if (changed_) {
+        changed_();
+    } else {
+        layOut(parent_->width());
+    }
 }
 
-void StripLabels::layOut() {
+int StripLabels::widthFor(int pictureWidth) const {
+    int width = pictureWidth;
+    for (const QLabel* label : labels_) {
+        if (!label->isHidden()) {
+            width = std::max(width, kRowLeft + label->sizeHint().width());
+        }
+    }
+    return width;
+}
+
+int StripLabels::heightAt(int clientWidth) const {
+    int rows = 1;
+    places(clientWidth, &rows);
+    return kFirstRowHeight + (rows - 1) * kRowHeight;
+}
+
+void StripLabels::layOut(int clientWidth) {
+    int rows = 1;
+    const std::vector<QRect> placed = places(clientWidth, &rows);
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        if (!placed[i].isEmpty()) {
+            labels_[i]->setGeometry(placed[i]);
+        }
+    }
+}
+
+std::vector<QRect> StripLabels::places(int clientWidth, int* rows) const {
+    std::vector<QRect> placed(labels_.size());
+    int row = 0;
     int left = left_;
-    for (QLabel* label : labels_) {
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        const QLabel* label = labels_[i];
         if (label->isHidden()) {
             continue;
         }
-        // Each label is as wide as its text in the window's font.
-        const int width = label->sizeHint().width();
-        label->setGeometry(left, kTop, width, kHeight);
+        // Each label is as wide as its text in the window's font, and as high, so that no glyph
+        // is cut; a taller one keeps the row's middle line.
+        const QSize size = label->sizeHint();
+        const int width = size.width();
+        const int height = std::max(kHeight, size.height());
+        // A label that does not fit starts a further row, unless it starts one already.
+        if (left + width > clientWidth && !(row > 0 && left == kRowLeft)) {
+            ++row;
+            left = kRowLeft;
+        }
+        placed[i] = QRect(left, kTop + row * kRowHeight - (height - kHeight) / 2, width, height);
         left += width + kGap;
     }
+    *rows = row + 1;
+    return placed;
 }
 
 }  // namespace tintora

@@ -108,6 +108,9 @@ void TForm1::buildComponents() {
     Label3 = makeLabel("<- Ctrl+X (有効/無効)", client, 200, 4, 114, 12);
     buildSequence(client);
     buildReference();
+    // The zoom follows the labels of the frame on show, before the reference's name.
+    zoomLabel_ = strip_->add(reference_->nameLabel());
+    strip_->setChangeHandler([this] { stripChanged(); });
 
     setTabOrder(Edit_Width, Edit_Height);
     Edit_Width->setFocus();
@@ -210,8 +213,20 @@ void TForm1::fitOuterSize() {
         return;
     }
     fittedMargins_ = margins;
-    resize(outerSize_->width() - margins.left() - margins.right(),
-           outerSize_->height() - margins.top() - margins.bottom());
+    // Within the screen's available area, frame included, as the window of a frame on show is.
+    const QRect available = screen()->availableGeometry();
+    const QSize outer = outerSize_->boundedTo(available.size());
+    resize(std::max(1, outer.width() - margins.left() - margins.right()),
+           std::max(1, outer.height() - margins.top() - margins.bottom()));
+    // Once on screen, where the system put it, a window sticking out is moved in, so that its
+    // title bar can be reached.
+    const QRect frame = frameGeometry();
+    if (isVisible() && !available.contains(frame)) {
+        move(std::clamp(frame.left(), available.left(),
+                        std::max(available.left(), available.right() + 1 - frame.width())),
+             std::clamp(frame.top(), available.top(),
+                        std::max(available.top(), available.bottom() + 1 - frame.height())));
+    }
 }
 
 QMargins TForm1::frameMargins() const {
@@ -270,6 +285,7 @@ void TForm1::ShowFrame() {
     // zoomed FrameHeight), within the screen.
     zoom_.limitTo(FrameWidth, FrameHeight);
     Image1->setZoom(zoom_.level());
+    showZoomLabel();
     fitWindow(QSize(FrameWidth, FrameHeight));
 
     // With a reference set, the picture on show may be its frame or the difference. The file's
@@ -296,26 +312,56 @@ void TForm1::fitWindow(QSize frameSize) {
     const QRect available = screen()->availableGeometry();
     const QMargins margins = frameMargins();
     const int roomWidth = std::max(1, available.width() - margins.left() - margins.right());
-    auto roomFor = [&](int width) {
+    // The client is as wide as the picture's view, or wider where a strip label needs it.
+    auto clientWidthFor = [&](int viewWidth) {
+        return std::min(strip_->widthFor(viewWidth), roomWidth);
+    };
+    auto roomFor = [&](int clientWidth) {
         const int height = available.height() - margins.top() - margins.bottom() -
-                           menuHeightFor(width) - Image1->y();
+                           menuHeightFor(clientWidth) - strip_->heightAt(clientWidth);
         return QSize(roomWidth, std::max(1, height));
     };
-    // The menu bar's height depends on the width, which the room below it can change.
-    QSize view = Image1->viewSize(shown, roomFor(std::min(shown.width(), roomWidth)));
-    const QSize room = roomFor(view.width());
-    view = Image1->viewSize(shown, room);
+    // The menu bar's and the strip's heights depend on the width, which the room below them can
+    // change in turn; a few rounds settle it.
+    QSize view(std::min(shown.width(), roomWidth), shown.height());
+    QSize room;
+    for (int round = 0; round < 4; ++round) {
+        room = roomFor(clientWidthFor(view.width()));
+        const QSize next = Image1->viewSize(shown, room);
+        if (next == view) {
+            break;
+        }
+        view = next;
+    }
+    const int clientWidth = clientWidthFor(view.width());
+    const int top = strip_->heightAt(clientWidth);
     outerSize_.reset();
+    strip_->layOut(clientWidth);
+    Image1->move(0, top);
     Image1->setRoom(room);
-    resize(view.width(), menuHeightFor(view.width()) + Image1->y() + view.height());
-    if (view != shown) {
-        // A window filling the screen belongs on it.
+    resize(clientWidth, menuHeightFor(clientWidth) + top + view.height());
+    if (view != shown || clientWidth != view.width()) {
+        // A window filling the screen, or widened for a label, belongs on it.
         const QRect outer = frameGeometry();
         move(std::clamp(outer.left(), available.left(),
                         std::max(available.left(), available.right() + 1 - outer.width())),
              std::clamp(outer.top(), available.top(),
                         std::max(available.top(), available.bottom() + 1 - outer.height())));
     }
+}
+
+void TForm1::stripChanged() {
+    // The frame on show, or the picture left on screen after a failed load.
+    const QSize frame =
+        FrameBuffer != nullptr ? QSize(FrameWidth, FrameHeight) : Image1->picture().size();
+    const int width = centralWidget()->width();
+    if (!frame.isEmpty() &&
+        (strip_->widthFor(Image1->width()) != width || strip_->heightAt(width) != Image1->y())) {
+        fitWindow(frame);
+        return;
+    }
+    strip_->layOut(width);
+    Image1->move(0, strip_->heightAt(width));
 }
 
 void TForm1::BMPS1Click() {

@@ -148,6 +148,8 @@ class TForm1 : public QMainWindow, public FrameState {
     const std::vector<std::string>& arguments() const { return arguments_; }
     const std::string& settingsPath() const { return settingsPath_; }
     const ZoomState& zoom() const { return zoom_; }
+    // The strip's label with the zoom while it is not 1:1 ("200%", "25%").
+    QLabel* zoomLabel() const { return zoomLabel_; }
     // The loupe tool window; null until it is first opened.
     LoupeWindow* loupe() const { return loupe_; }
 
@@ -190,9 +192,14 @@ class TForm1 : public QMainWindow, public FrameState {
     // Fits the client area to a frame of `frameSize` at the zoom, capped to the screen's
     // available area, with the picture scrolling where it does not fit.
     void fitWindow(QSize frameSize);
+    // Lays the strip's labels out again after a change, refitting the window to the picture on
+    // show when they need another width or height.
+    void stripChanged();
     // Moves to the zoom level at `index` (clamped to the list), keeping the frame point under
     // `at` (a point of the picture's viewport; its centre when none) where it is.
     void changeZoom(int index, std::optional<QPoint> at = std::nullopt);  // view menu
+    // Shows the zoom in the strip, or hides its label at 1:1.
+    void showZoomLabel();  // view menu
     // Shows in the open loupe the frame pixel under the mouse, or the last one it showed.
     void updateLoupe();  // view menu
     // Puts the loupe beside the window, within the screen.
@@ -209,6 +216,7 @@ class TForm1 : public QMainWindow, public FrameState {
     ZoomState zoom_;
     LoupeWindow* loupe_ = nullptr;
     std::optional<QPoint> loupePixel_;
+    QLabel* zoomLabel_ = nullptr;
     std::unique_ptr<StripLabels> strip_;
     std::unique_ptr<FrameSequenceView> sequence_;
     std::unique_ptr<ReferenceView> reference_;

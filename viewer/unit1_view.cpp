@@ -1,6 +1,7 @@
 // The view menu of the main window: zoom steps, fitting to the screen and the loupe.
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -94,9 +95,13 @@ void TForm1::ZoomFit1Click() {
         trial.setIndex(index);
         const std::int64_t width = trial.shownLength(frame.width());
         const std::int64_t height = trial.shownLength(frame.height());
-        const std::int64_t outerWidth = width + margins.left() + margins.right();
-        const std::int64_t outerHeight = height + Image1->y() +
-                                         menuHeightFor(static_cast<int>(width)) + margins.top() +
+        // The strip's labels may widen the client and take further rows.
+        const int clientWidth =
+            strip_->widthFor(static_cast<int>(std::min<std::int64_t>(width, available.width())));
+        const std::int64_t outerWidth =
+            std::max<std::int64_t>(width, clientWidth) + margins.left() + margins.right();
+        const std::int64_t outerHeight = height + strip_->heightAt(clientWidth) +
+                                         menuHeightFor(clientWidth) + margins.top() +
                                          margins.bottom();
         if (outerWidth <= available.width() && outerHeight <= available.height()) {
             best = index;
@@ -119,6 +124,8 @@ void TForm1::Loupe1Click() {
     updateLoupe();
     placeLoupe();
     loupe_->show();
+    // Its frame is known once it is shown.
+    placeLoupe();
 }
 
 void TForm1::updateLoupe() {
@@ -160,16 +167,33 @@ void TForm1::placeLoupe() {
     const QRect available = screen()->availableGeometry();
     loupe_->adjustSize();
     const QSize size = loupe_->frameGeometry().size();
-    // To the right of the window, or to its left where the screen ends first.
-    int left = window.right() + 1 + kGap;
-    if (left + size.width() > available.right() + 1) {
-        left = window.left() - kGap - size.width();
+    // Beside the window, right or left, where the screen has room for the whole loupe.
+    const int right = window.right() + 1 + kGap;
+    const int left = window.left() - kGap - size.width();
+    const int besideTop =
+        std::clamp(window.top(), available.top(),
+                   std::max(available.top(), available.bottom() + 1 - size.height()));
+    if (right + size.width() <= available.right() + 1) {
+        loupe_->move(right, besideTop);
+        return;
     }
-    left = std::clamp(left, available.left(),
-                      std::max(available.left(), available.right() + 1 - size.width()));
-    const int top = std::clamp(window.top(), available.top(),
-                               std::max(available.top(), available.bottom() + 1 - size.height()));
-    loupe_->move(left, top);
+    if (left >= available.left()) {
+        loupe_->move(left, besideTop);
+        return;
+    }
+    // Otherwise in the bottom-right corner of the screen, over the picture perhaps but never over
+    // the window's title, menu bar or strip: above them where there is room, else below them.
+    const QRect loupe(
+        QPoint(available.right() + 1 - size.width(), available.bottom() + 1 - size.height()), size);
+    const int stripBottom = geometry().top() + centralWidget()->y() + Image1->y() - 1;
+    const QRect head(window.left(), window.top(), window.width(), stripBottom + 1 - window.top());
+    int top = loupe.top();
+    if (loupe.intersects(head)) {
+        top = head.top() - kGap - size.height() >= available.top()
+                  ? head.top() - kGap - size.height()
+                  : head.bottom() + 1 + kGap;
+    }
+    loupe_->move(std::max(available.left(), loupe.left()), top);
 }
 
 void TForm1::changeZoom(int index, std::optional<QPoint> at) {
@@ -179,6 +203,7 @@ void TForm1::changeZoom(int index, std::optional<QPoint> at) {
     zoom_.limitTo(frame.width(), frame.height());
     if (zoom_.level() == before || Image1->picture().isNull()) {
         // Without a picture on show, the zoom applies to the next one.
+        showZoomLabel();
         return;
     }
     const QPoint anchor = at.value_or(Image1->viewport()->rect().center());
@@ -189,12 +214,36 @@ void TForm1::changeZoom(int index, std::optional<QPoint> at) {
     const QPoint shown = Image1->scrollPosition() + anchor;
     const double frameX = (shown.x() + 0.5) / scale(before);
     const double frameY = (shown.y() + 0.5) / scale(before);
+    // Where the anchor is on the screen, from the window's own place: the window may move and
+    // grow, and the strip take another height, before the picture is scrolled.
+    const auto viewportOrigin = [this] {
+        return geometry().topLeft() + Image1->viewport()->mapTo(this, QPoint(0, 0));
+    };
+    const QPoint onScreen = viewportOrigin() + anchor;
 
     Image1->setZoom(zoom_.level());
+    showZoomLabel();
     fitWindow(frame);
+    // The point given stays where it was on the screen; the centre is the new viewport's.
+    const QPoint anchorAfter =
+        at ? onScreen - viewportOrigin() : Image1->viewport()->rect().center();
     const double after = scale(zoom_.level());
-    Image1->setScrollPosition(QPoint(static_cast<int>(std::floor(frameX * after)) - anchor.x(),
-                                     static_cast<int>(std::floor(frameY * after)) - anchor.y()));
+    Image1->setScrollPosition(
+        QPoint(static_cast<int>(std::floor(frameX * after)) - anchorAfter.x(),
+               static_cast<int>(std::floor(frameY * after)) - anchorAfter.y()));
+}
+
+void TForm1::showZoomLabel() {
+    const ZoomLevel level = zoom_.level();
+    QString text;
+    if (!zoom_.isActual()) {
+        text = (level.reduced ? QString::number(100.0 / level.factor)
+                              : QString::number(100 * level.factor)) +
+               QStringLiteral("%");
+    }
+    if (zoomLabel_->text() != text || zoomLabel_->isHidden() != text.isEmpty()) {
+        strip_->setText(zoomLabel_, text);
+    }
 }
 
 }  // namespace tintora

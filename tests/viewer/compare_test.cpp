@@ -118,8 +118,8 @@ void CompareTest::psnrFollowsTheFrameOnShow() {
     QCOMPARE(recorders_->openDialog.starts.back(), path("a.yuv"));
     QCOMPARE(psnrText(), QString::fromUtf8(kEqual));
     QVERIFY(form.reference().stopItem()->isEnabled());
-    // After the frame labels of the strip.
-    QVERIFY(form.reference().psnrLabel()->x() > form.sequence().frameLabel()->x());
+    // After the frame labels of the strip: a row below them beside so narrow a frame.
+    QVERIFY(form.reference().psnrLabel()->y() > form.sequence().frameLabel()->y());
     QCOMPARE(form.windowTitle(), QString::fromStdString(path("a.yuv")));
 
     press(Qt::Key_Right);

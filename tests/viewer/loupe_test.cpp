@@ -55,6 +55,8 @@ class LoupeTest : public WindowFixture {
     void cleanup();
 
     void opensBesideWindowAndCloses();
+    void placedClearOfWindowHead_data();
+    void placedClearOfWindowHead();
     void textForEachPixel_data();
     void textForEachPixel();
     void followsScrolledPicture();
@@ -103,6 +105,55 @@ void LoupeTest::opensBesideWindowAndCloses() {
     QTRY_VERIFY(loupe->isVisible());
     form.Loupe1->trigger();
     QVERIFY(!loupe->isVisible());
+    QVERIFY(recorders_->log.empty());
+}
+
+void LoupeTest::placedClearOfWindowHead_data() {
+    // On the 1024 x 768 screen; the loupe is some 200 high and less than 400 wide.
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("windowAt");  // -1, -1: where the window is put on opening
+    QTest::addColumn<QString>("where");
+    QTest::newRow("room on the right") << QSize(300, 200) << QPoint(10, 10) << "right";
+    QTest::newRow("room on the left only") << QSize(300, 200) << QPoint(714, 100) << "left";
+    QTest::newRow("window filling the screen") << QSize(1600, 1200) << QPoint(-1, -1) << "corner";
+    // The corner would cover the menu bar and strip of a wide window low on the screen.
+    QTest::newRow("wide window low on the screen") << QSize(1000, 100) << QPoint(0, 600) << "above";
+}
+
+// The loupe goes beside the window where the screen has room on either side, otherwise in the
+// screen's bottom-right corner, never over the window's title, menu bar or strip.
+void LoupeTest::placedClearOfWindowHead() {
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, windowAt);
+    QFETCH(QString, where);
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    writeBytes(path("frame.yuv"), {});
+    QVERIFY(open(path("frame.yuv"), frame.width(), frame.height()));
+    if (windowAt != QPoint(-1, -1)) {
+        form.move(windowAt);
+        QTRY_COMPARE(form.frameGeometry().topLeft(), windowAt);
+    }
+
+    form.Loupe1->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(form.loupe()));
+    const QRect loupe = form.loupe()->frameGeometry();
+    const QRect window = form.frameGeometry();
+    const QRect available = form.screen()->availableGeometry();
+    QVERIFY(available.contains(loupe));
+    const int stripBottom = form.mapToGlobal(form.Image1->mapTo(&form, QPoint(0, 0))).y() - 1;
+    const QRect head(window.topLeft(), QPoint(window.right(), stripBottom));
+    QVERIFY(!loupe.intersects(head));
+    if (where == "right") {
+        QVERIFY(loupe.left() > window.right());
+    } else if (where == "left") {
+        QVERIFY(loupe.right() < window.left());
+    } else if (where == "corner") {
+        QCOMPARE(loupe.bottomRight(), available.bottomRight());
+    } else {
+        QCOMPARE(loupe.right(), available.right());
+        QVERIFY(loupe.bottom() < window.top());
+    }
     QVERIFY(recorders_->log.empty());
 }
 

@@ -132,12 +132,14 @@ void SequenceTest::keysStepWithinTheFile() {
     QCOMPARE(form.windowHandle()->title(), QString::fromStdString(path("seq.yuv")));
 }
 
-// The label's left edge is at 330; opening again shows frame 1; Ctrl+S saves the frame on show.
+// Below a frame too narrow for it beside the size fields, the label starts a row of its own at
+// the left; opening again shows frame 1; Ctrl+S saves the frame on show.
 void SequenceTest::openingShowsFrameOneAndSaveTakesTheFrameOnShow() {
     writeBytes(path("seq.yuv"), kThreeFrames);
     TForm1& form = showAndOpen(path("seq.yuv"));
     QVERIFY(frameLabel()->isVisible());
-    QCOMPARE(frameLabel()->x(), 330);
+    QCOMPARE(frameLabel()->x(), 16);
+    QVERIFY(frameLabel()->y() >= form.Edit_Width->height());
     QVERIFY(!candidateLabel()->isVisible());
     press(Qt::Key_End);
     recorders_->saveDialog.answers.push_back(path("saved.bmp"));
@@ -246,9 +248,9 @@ void SequenceTest::candidateLabelAndItem() {
     QCOMPARE(form.sequence().candidateItem()->isEnabled(), !candidate.isEmpty());
     if (!candidate.isEmpty()) {
         QCOMPARE(candidateLabel()->text(), candidate);
-        // After the frame label, in the same row.
-        QVERIFY(candidateLabel()->x() > frameLabel()->x() + frameLabel()->width());
-        QCOMPARE(candidateLabel()->y(), frameLabel()->y());
+        // After the frame label: a row below it, the frame being too narrow for both in one.
+        QVERIFY(candidateLabel()->y() > frameLabel()->y());
+        QCOMPARE(candidateLabel()->x(), frameLabel()->x());
     }
     QCOMPARE(form.FrameWidth, typed.width());  // the typed size is shown first
 }

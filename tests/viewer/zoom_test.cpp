@@ -95,6 +95,7 @@ class ZoomTest : public WindowFixture {
     void viewportFitsAtOnceWhenBarsGo();
     void dragAndWheelScroll();
     void ctrlWheelKeepsPixelUnderCursor();
+    void ctrlWheelKeepsPixelWhileWindowGrows();
 
   private:
     using WindowFixture::open;
@@ -240,8 +241,11 @@ void ZoomTest::shownPixelsAtEachLevel() {
     QVERIFY(open(file));
 
     zoomBy(steps);
-    QTRY_COMPARE(form.centralWidget()->size(), QSize(shown.width(), 24 + shown.height()));
-    QCOMPARE(form.Image1->geometry(), QRect(QPoint(0, 24), shown));
+    // Below the strip, whose labels take further rows beside so small a picture and widen the
+    // client past it, the picture at its shown size.
+    QTRY_COMPARE(form.Image1->geometry(), QRect(QPoint(0, form.Image1->y()), shown));
+    QCOMPARE(form.centralWidget()->height(), form.Image1->y() + shown.height());
+    QVERIFY(form.centralWidget()->width() >= shown.width());
     QCOMPARE(form.Image1->viewport()->geometry(), QRect(QPoint(0, 0), shown));
     // What is painted: grabbed, and in the window's backing store, which magnified pixels are
     // written into directly.
@@ -263,13 +267,18 @@ void ZoomTest::zoomHeldAcrossLoads() {
     writeBytes(path("b.yuv"), std::vector<std::uint8_t>(kFrame.rbegin(), kFrame.rend()));
     QVERIFY(open(path("a.yuv")));
     zoomBy(1);
-    QTRY_COMPARE(form.centralWidget()->size(), QSize(12, 24 + 6));
+    // The picture's shown size, below the strip.
+    const auto pictureFits = [&form](QSize shown) {
+        return form.Image1->size() == shown &&
+               form.centralWidget()->height() == form.Image1->y() + shown.height();
+    };
+    QTRY_VERIFY(pictureFits(QSize(12, 6)));
 
     // A step with Space shows the next file at the same zoom.
     QTest::keyClick(&form, Qt::Key_Space);
     QCOMPARE(form.CurrentFile, path("b.yuv"));
     QCOMPARE(form.zoom().level(), (ZoomLevel{2, false}));
-    QTRY_COMPARE(form.centralWidget()->size(), QSize(12, 24 + 6));
+    QTRY_VERIFY(pictureFits(QSize(12, 6)));
     const QImage painted = form.Image1->grab().toImage();
     const QImage picture = form.Image1->picture();
     for (const QPoint& at : {QPoint(0, 0), QPoint(11, 5), QPoint(7, 2)}) {
@@ -279,7 +288,7 @@ void ZoomTest::zoomHeldAcrossLoads() {
     // So does another file opened, of another size.
     writeBytes(path("c.yuv"), std::vector<std::uint8_t>(4 * 4 * 2, 128));
     QVERIFY(open(path("c.yuv"), 4, 4));
-    QTRY_COMPARE(form.centralWidget()->size(), QSize(8, 24 + 8));
+    QTRY_VERIFY(pictureFits(QSize(8, 8)));
     QVERIFY(recorders_->log.empty());
 }
 
@@ -344,7 +353,8 @@ void ZoomTest::windowCappedToScreen() {
     QCOMPARE(form.Image1->verticalScrollBar()->isVisible(), down);
     // The picture area fills the client area below the strip, and scrolls over the whole frame.
     const QSize client = form.centralWidget()->size();
-    QCOMPARE(form.Image1->geometry(), QRect(0, 24, client.width(), client.height() - 24));
+    const int top = form.Image1->y();
+    QCOMPARE(form.Image1->geometry(), QRect(0, top, client.width(), client.height() - top));
     const QSize viewport = form.Image1->viewport()->size();
     if (!across) {
         QCOMPARE(viewport.width(), frame.width());
@@ -473,6 +483,30 @@ void ZoomTest::ctrlWheelKeepsPixelUnderCursor() {
     sendWheel(viewport, cursor, -3, Qt::ControlModifier);
     QCOMPARE(form.zoom().level(), (ZoomLevel{1, false}));
     QCOMPARE(*form.Image1->framePixelAt(cursor), pixel);
+}
+
+// Zooming in grows the window to the screen and moves it to the screen's corner: the frame pixel
+// under the cursor stays under it on the screen all the same.
+void ZoomTest::ctrlWheelKeepsPixelWhileWindowGrows() {
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::string file = path("frame.yuv");
+    writeBytes(file, {});
+    QVERIFY(open(file, 900, 600));
+    form.move(50, 40);
+    QTRY_COMPARE(form.frameGeometry().topLeft(), QPoint(50, 40));
+    QWidget* viewport = form.Image1->viewport();
+    const QPoint cursor(400, 300);
+    const QPoint pixel(400, 300);
+    QCOMPARE(*form.Image1->framePixelAt(cursor), pixel);
+    const QPoint onScreen = viewport->mapToGlobal(cursor);
+
+    sendWheel(viewport, cursor, 1, Qt::ControlModifier);
+    QCOMPARE(form.zoom().level(), (ZoomLevel{2, false}));
+    QTRY_COMPARE(form.frameGeometry(), form.screen()->availableGeometry());
+    // At 2 the pixel is shown from (800, 600): the picture scrolls to put it under the cursor.
+    QCOMPARE(*form.Image1->framePixelAt(viewport->mapFromGlobal(onScreen)), pixel);
+    QVERIFY(recorders_->log.empty());
 }
 
 int main(int argc, char** argv) {
