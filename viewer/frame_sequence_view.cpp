@@ -60,7 +60,10 @@ void FrameSequenceView::setOrder(PixelOrder order) {
 void FrameSequenceView::shown(const std::string& path, std::uint64_t fileLength,
                               FrameSize frameSize, std::uint64_t frameCount) {
     shownFile_ = path;
-    strip_.setText(frameLabel_, QStringLiteral("フレーム %1/%2").arg(frame_).arg(frameCount));
+    // A one-frame file's label tells nothing the picture does not: it shows where the first row
+    // has room, and never changes the window's size for it.
+    strip_.setText(frameLabel_, QStringLiteral("フレーム %1/%2").arg(frame_).arg(frameCount),
+                   frameCount <= 1);
     candidate_ = sizeCandidate(path, fileLength, frameSize);
     strip_.setText(
         candidateLabel_,

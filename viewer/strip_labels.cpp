@@ -10,14 +10,25 @@ namespace tintora {
 
 StripLabels::StripLabels(QWidget* parent, int left) : parent_(parent), left_(left) {}
 
+bool StripLabels::hasText(const Item& item) {
+    return !item.label->text().isEmpty();
+}
+
 QLabel* StripLabels::add(QLabel* before) {
     auto* label = new QLabel(parent_);
     label->hide();
-    labels_.insert(std::find(labels_.begin(), labels_.end(), before), label);
+    const auto at = std::find_if(labels_.begin(), labels_.end(),
+                                 [before](const Item& item) { return item.label == before; });
+    labels_.insert(at, Item{label});
     return label;
 }
 
-void StripLabels::setText(QLabel* label, const QString& text) {
+void StripLabels::setText(QLabel* label, const QString& text, bool firstRowOnly) {
+    for (Item& item : labels_) {
+        if (item.label == label) {
+            item.firstRowOnly = firstRowOnly;
+        }
+    }
     label->setText(text);
     label->setVisible(!text.isEmpty());
     if (changed_) {
@@ -29,9 +40,9 @@ void StripLabels::setText(QLabel* label, const QString& text) {
 
 int StripLabels::widthFor(int pictureWidth) const {
     int width = pictureWidth;
-    for (const QLabel* label : labels_) {
-        if (!label->isHidden()) {
-            width = std::max(width, kRowLeft + label->sizeHint().width());
+    for (const Item& item : labels_) {
+        if (hasText(item) && !item.firstRowOnly) {
+            width = std::max(width, kRowLeft + item.label->sizeHint().width());
         }
     }
     return width;
@@ -47,9 +58,11 @@ void StripLabels::layOut(int clientWidth) {
     int rows = 1;
     const std::vector<QRect> placed = places(clientWidth, &rows);
     for (std::size_t i = 0; i < labels_.size(); ++i) {
+        QLabel* label = labels_[i].label;
         if (!placed[i].isEmpty()) {
-            labels_[i]->setGeometry(placed[i]);
+            label->setGeometry(placed[i]);
         }
+        label->setVisible(!placed[i].isEmpty());
     }
 }
 
@@ -58,8 +71,8 @@ std::vector<QRect> StripLabels::places(int clientWidth, int* rows) const {
     int row = 0;
     int left = left_;
     for (std::size_t i = 0; i < labels_.size(); ++i) {
-        const QLabel* label = labels_[i];
-        if (label->isHidden()) {
+        const QLabel* label = labels_[i].label;
+        if (!hasText(labels_[i])) {
             continue;
         }
         // Each label is as wide as its text in the window's font, and as high, so that no glyph
@@ -67,8 +80,12 @@ std::vector<QRect> StripLabels::places(int clientWidth, int* rows) const {
         const QSize size = label->sizeHint();
         const int width = size.width();
         const int height = std::max(kHeight, size.height());
+        const bool fits = left + width <= clientWidth;
+        if (labels_[i].firstRowOnly && (row > 0 || !fits)) {
+            continue;
+        }
         // A label that does not fit starts a further row, unless it starts one already.
-        if (left + width > clientWidth && !(row > 0 && left == kRowLeft)) {
+        if (!fits && !(row > 0 && left == kRowLeft)) {
             ++row;
             left = kRowLeft;
         }

@@ -34,8 +34,9 @@ class StripLabels {
     QLabel* add(QLabel* before = nullptr);
     // Shows the text in the label, or hides the label for an empty text; then the labels are laid
     // out again, by the change handler when there is one (the window, which may need to make room
-    // for them), otherwise at the parent's width.
-    void setText(QLabel* label, const QString& text);
+    // for them), otherwise at the parent's width. A `firstRowOnly` label never makes room for
+    // itself: it shows only where it fits in the first row, and is hidden otherwise.
+    void setText(QLabel* label, const QString& text, bool firstRowOnly = false);
     void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 
     // The client width for a picture `pictureWidth` wide: the picture's, or more where one label
@@ -53,7 +54,14 @@ class StripLabels {
 
     QWidget* parent_;
     int left_;
-    std::vector<QLabel*> labels_;
+    // A label with a text to show, and whether it shows only where the first row has room.
+    struct Item {
+        QLabel* label;
+        bool firstRowOnly = false;
+    };
+    static bool hasText(const Item& item);
+
+    std::vector<Item> labels_;
     std::function<void()> changed_;
 };
 

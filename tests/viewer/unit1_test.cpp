@@ -271,16 +271,9 @@ void Unit1Test::showFrame() {
 
     const int w = width.toInt();
     const int h = height.toInt();
-    // Below a frame too narrow for the frame label beside the size fields, the label takes a
-    // row of its own (20 high) and the client is widened for it; otherwise the client is the
-    // strip of 24 and the frame.
-    const int top = smallFrame ? 24 + 20 : 24;
-    QTRY_COMPARE(form.centralWidget()->height(), top + h);
-    if (!smallFrame) {
-        QCOMPARE(form.centralWidget()->width(), w);
-    }
+    QTRY_COMPARE(form.centralWidget()->size(), QSize(w, 24 + h));
     QCOMPARE(form.centralWidget()->geometry().top(), form.MainMenu1->geometry().bottom() + 1);
-    QCOMPARE(form.Image1->geometry(), QRect(0, top, w, h));
+    QCOMPARE(form.Image1->geometry(), QRect(0, 24, w, h));
     const QImage picture = form.Image1->picture();
     QCOMPARE(picture.size(), QSize(w, h));
     // What is painted on screen, not only the copy kept.

@@ -90,10 +90,15 @@ void WindowGeometryTest::stripLabelsNeverCut_data() {
     QTest::addColumn<int>("top");  // the strip's height, -1 where it depends on the font
     // The frame label fits beside the size fields (from 330), in the single row of 24.
     QTest::newRow("720x486 one frame: one row") << QSize(720, 486) << -1 << 0 << false << 24;
-    // Too narrow for the frame label beside the size fields: a row of 20 more, from the left.
-    QTest::newRow("narrow frame") << QSize(40, 10) << -1 << 0 << false << 44;
+    // A one-frame file is the defaults whatever its width: its frame label gives way where the
+    // first row has no room for it, and the window keeps the strip of 24 and the frame.
+    QTest::newRow("narrow one-frame file") << QSize(40, 10) << -1 << 0 << false << 24;
+    // Three frames too narrow for the frame label beside the size fields: a row of 20 more, from
+    // the left.
+    QTest::newRow("narrow frame of three") << QSize(40, 10) << 3 * 800 << 0 << false << 44;
     // 45 x 31 shown: the frame label and "6.25%" each need a row of their own.
-    QTest::newRow("720x486 at 1/16") << QSize(720, 486) << -1 << -4 << false << 64;
+    QTest::newRow("720x486 three frames at 1/16")
+        << QSize(720, 486) << 3 * 720 * 486 * 2 << -4 << false << 64;
     QTest::newRow("at 32") << QSize(6, 3) << -1 << 9 << false << -1;
     // 176 x 144 is the candidate for this length; the reference adds the PSNR and its name.
     QTest::newRow("candidate and PSNR") << QSize(350, 1) << 50688 << 0 << true << -1;
@@ -154,13 +159,15 @@ void WindowGeometryTest::stripLabelsNeverCut() {
         widest = std::max(widest, place.right() + 1);
         before = label;
     }
-    QVERIFY(before != nullptr);
+    QVERIFY(before != nullptr || top == 24);
     QCOMPARE(form.centralWidget()->width(), widest);
     QVERIFY(form.screen()->availableGeometry().contains(form.frameGeometry()));
     if (top == 24) {
         // At the defaults the client is the strip's single row and the frame, no wider.
         QCOMPARE(form.centralWidget()->size(), QSize(frame.width(), 24 + frame.height()));
-        QCOMPARE(form.sequence().frameLabel()->x(), 330);
+        if (form.sequence().frameLabel()->isVisible()) {
+            QCOMPARE(form.sequence().frameLabel()->x(), 330);
+        }
     }
 }
 
