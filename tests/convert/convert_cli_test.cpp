@@ -25,15 +25,8 @@
 #include "picture/bmp_file.h"
 #include "support/bmp_model.h"
 #include "support/child_process.h"
+#include "support/sanitizers.h"
 #include "support/test_files.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TINTORA_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TINTORA_TEST_ASAN 1
-#endif
-#endif
 
 namespace tintora {
 namespace {
@@ -635,11 +628,7 @@ TEST_P(ConvertInterrupted, LeavesNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ConvertInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGINT    ? "SIGINT"
-                                                : info.param == SIGTERM ? "SIGTERM"
-                                                                        : "SIGHUP");
-                         });
+                         test::signalRowName);
 
 }  // namespace
 }  // namespace tintora

@@ -16,15 +16,8 @@
 #include <vector>
 
 #include "frame/error.h"
+#include "support/sanitizers.h"
 #include "tests/frame/reference_conversion.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TINTORA_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TINTORA_TEST_ASAN 1
-#endif
-#endif
 
 namespace tintora {
 namespace {

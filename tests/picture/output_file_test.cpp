@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace tintora {
@@ -62,11 +63,7 @@ TEST_P(OutputInterrupted, RemovesEveryTemporaryFileInFlight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, OutputInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGINT    ? "SIGINT"
-                                                : info.param == SIGTERM ? "SIGTERM"
-                                                                        : "SIGHUP");
-                         });
+                         test::signalRowName);
 
 }  // namespace
 }  // namespace tintora

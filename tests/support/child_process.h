@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,11 @@
 #include "support/test_files.h"
 
 namespace tintora::test {
+
+// The row name of a test run once for each of SIGINT, SIGTERM and SIGHUP.
+inline std::string signalRowName(const ::testing::TestParamInfo<int>& info) {
+    return info.param == SIGINT ? "SIGINT" : info.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+}
 
 // How a run ended and what it wrote.
 struct Outcome {
