@@ -16,6 +16,7 @@
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
 #include "settings/settings_file.h"
+#include "viewer/loupe_window.h"
 
 namespace tintora {
 
@@ -393,6 +394,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
+    }
+    if (watched == loupe_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        loupeFrameChanged();
     }
     return QMainWindow::eventFilter(watched, event);
 }

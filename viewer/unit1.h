@@ -204,6 +204,8 @@ class TForm1 : public QMainWindow, public FrameState {
     void updateLoupe();  // view menu
     // Puts the loupe beside the window, within the screen.
     void placeLoupe();  // view menu
+    // Places the open loupe again where its frame has changed since it was placed.
+    void loupeFrameChanged();  // view menu
 
     Messages& messages_;
     Beeper& beeper_;
@@ -215,6 +217,9 @@ class TForm1 : public QMainWindow, public FrameState {
     std::optional<QMargins> fittedMargins_;
     ZoomState zoom_;
     LoupeWindow* loupe_ = nullptr;
+    // The loupe's frame margins when it was last placed: where the window system reports its
+    // frame only after it is shown, it is placed again once they are known.
+    std::optional<QMargins> loupeMargins_;
     std::optional<QPoint> loupePixel_;
     QLabel* zoomLabel_ = nullptr;
     std::unique_ptr<StripLabels> strip_;

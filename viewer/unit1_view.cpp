@@ -14,6 +14,18 @@
 
 namespace tintora {
 
+namespace {
+
+// The widths of a top-level window's frame on each side, title bar included.
+QMargins marginsOf(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+}  // namespace
+
 // The view menu: every item of it is made here, in menu order, and connected to its handler.
 void TForm1::buildViewMenu() {
     View1 = MainMenu1->addMenu(QStringLiteral("表示(&V)"));
@@ -120,6 +132,7 @@ void TForm1::Loupe1Click() {
     if (loupe_ == nullptr) {
         loupe_ = new LoupeWindow(this);
         connect(loupe_, &LoupeWindow::closed, this, [this] { Loupe1->setChecked(false); });
+        loupe_->installEventFilter(this);
     }
     updateLoupe();
     placeLoupe();
@@ -166,6 +179,7 @@ void TForm1::placeLoupe() {
     const QRect window = frameGeometry();
     const QRect available = screen()->availableGeometry();
     loupe_->adjustSize();
+    loupeMargins_ = marginsOf(*loupe_);
     const QSize size = loupe_->frameGeometry().size();
     // Beside the window, right or left, where the screen has room for the whole loupe.
     const int right = window.right() + 1 + kGap;
@@ -194,6 +208,15 @@ void TForm1::placeLoupe() {
                   : head.bottom() + 1 + kGap;
     }
     loupe_->move(std::max(available.left(), loupe.left()), top);
+}
+
+void TForm1::loupeFrameChanged() {
+    // Some window systems report the loupe's frame only after it is shown; once they do, it is
+    // placed again with its whole frame. A move of the user's keeps the frame, and the loupe
+    // stays where it was put.
+    if (loupe_->isVisible() && loupeMargins_ != marginsOf(*loupe_)) {
+        placeLoupe();
+    }
 }
 
 void TForm1::changeZoom(int index, std::optional<QPoint> at) {
