@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
+#include "tools/convert/convert.h"
 
 namespace {
 

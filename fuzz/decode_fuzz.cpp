@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/error.h"
-#include "frame/frame_format.h"
-#include "frame/frame_state.h"
-#include "frame/whole_number.h"
+#include "base/error.h"
+#include "base/whole_number.h"
+#include "colour/conversion.h"
+#include "decode/frame_state.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/error.h"
+#include "base/error.h"
 #include "settings/ini_file.h"
 
 namespace {

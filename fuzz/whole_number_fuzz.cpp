@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "frame/error.h"
-#include "frame/whole_number.h"
+#include "base/error.h"
+#include "base/whole_number.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <utility>
 
-#include "frame/error.h"
+#include "base/error.h"
+#include "base/file_writing.h"
 #include "picture/bitmap.h"
-#include "picture/file_writing.h"
 #include "picture/swap_kernels.h"
 
 namespace tintora {

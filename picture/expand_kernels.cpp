@@ -2,7 +2,7 @@
 // 32-bit images from bitmaps with it.
 #include "picture/expand_kernels.h"
 
-#include "frame/kernel_choice.h"
+#include "base/kernel_choice.h"
 #include "picture/bitmap.h"
 #include "picture/expand_kernels_x86.h"
 #include "picture/swap_kernels_x86.h"

@@ -1,7 +1,7 @@
 // Lists the R, G, B to B, G, R row kernels of this build and chooses the one for this CPU.
 #include "picture/swap_kernels.h"
 
-#include "frame/kernel_choice.h"
+#include "base/kernel_choice.h"
 #include "picture/swap_kernels_x86.h"
 
 namespace tintora {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame/error.h"
-#include "frame/whole_number.h"
+#include "base/error.h"
+#include "base/whole_number.h"
 
 namespace tintora {
 namespace {

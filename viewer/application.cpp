@@ -9,8 +9,8 @@
 #include <exception>
 #include <new>
 
-#include "frame/error.h"
-#include "frame/frame_state.h"
+#include "base/error.h"
+#include "decode/frame_state.h"
 
 namespace tintora {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "frame/error.h"
+#include "base/error.h"
 
 namespace tintora {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "frame/frame_sequence.h"
-#include "frame/pixel_order.h"
+#include "format/frame_sequence.h"
+#include "format/pixel_order.h"
 
 class QAction;
 class QActionGroup;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/pixel_sample.h"
+#include "format/pixel_sample.h"
 
 class QLabel;
 

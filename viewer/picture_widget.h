@@ -8,8 +8,8 @@
 #include <QSize>
 #include <optional>
 
-#include "frame/sliced_decode.h"
-#include "frame/task_thread.h"
+#include "base/task_thread.h"
+#include "decode/sliced_decode.h"
 #include "viewer/zoom_state.h"
 
 class QPainter;

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QVariant>
 
-#include "frame/paths.h"
+#include "base/paths.h"
 #include "viewer/ui_services.h"
 
 namespace tintora {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "compare/reference_frame.h"
+#include "analysis/reference_frame.h"
 
 class QAction;
 class QLabel;

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "frame/error.h"
-#include "frame/paths.h"
+#include "base/error.h"
+#include "base/paths.h"
 #include "settings/settings_file.h"
 #include "viewer/application.h"
 #include "viewer/unit1.h"

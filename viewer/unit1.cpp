@@ -11,8 +11,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "frame/frame_format.h"
-#include "frame/whole_number.h"
+#include "base/whole_number.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
 #include "settings/settings_file.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/error.h"
-#include "frame/frame_state.h"
+#include "base/error.h"
+#include "decode/frame_state.h"
 #include "settings/ini_file.h"
 #include "viewer/file_list_box.h"
 #include "viewer/frame_sequence_view.h"

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "frame/paths.h"
+#include "base/paths.h"
 #include "viewer/file_names.h"
 #include "viewer/unit1.h"
 

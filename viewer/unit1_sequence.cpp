@@ -2,7 +2,7 @@
 // candidate.
 #include <QLineEdit>
 
-#include "frame/frame_sequence.h"
+#include "format/frame_sequence.h"
 #include "viewer/unit1.h"
 
 namespace tintora {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/pixel_sample.h"
+#include "format/pixel_sample.h"
 #include "viewer/loupe_window.h"
 #include "viewer/unit1.h"
 

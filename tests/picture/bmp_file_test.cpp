@@ -18,10 +18,10 @@
 #include <future>
 #include <vector>
 
-#include "frame/error.h"
-#include "frame/frame_options.h"
+#include "base/error.h"
 #include "picture/bitmap.h"
 #include "support/test_files.h"
+#include "tools/common/frame_options.h"
 
 namespace tintora {
 namespace {

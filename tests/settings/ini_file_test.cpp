@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/error.h"
+#include "base/error.h"
 #include "temp_folder.h"
 
 namespace tintora {

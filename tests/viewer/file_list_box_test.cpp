@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/error.h"
+#include "base/error.h"
 #include "viewer/file_list_box.h"
 
 using tintora::Error;

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/error.h"
+#include "base/error.h"
 #include "recorders.h"
 #include "viewer/application.h"
 #include "viewer/unit1.h"

@@ -1,0 +1,79 @@
+// A reference file read frame for frame beside the frame on show: its frame, the PSNR of the
+// frame on show against it, and their difference picture.
+#include "analysis/reference_frame.h"
+
+#include <sys/stat.h>
+
+#include "base/file_input.h"
+#include "decode/decode_frame.h"
+#include "format/frame_geometry.h"
+#include "format/frame_sequence.h"
+
+namespace tintora {
+
+bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::int32_t height,
+                          std::uint64_t frame, PixelOrder order) {
+    const FileDescriptor file(openRegularFile(fileName));
+    if (file.get() < 0) {
+        return false;
+    }
+    if (width != width_ || height != height_ || !bytes_) {
+        // New buffers are made whole before the old ones go, so a failure leaves them as they were.
+        auto bytes = std::make_unique<std::uint8_t[]>(frameInputBytes(width, height));
+        auto rgb = std::make_unique<std::uint8_t[]>(frameBufferBytes(width, height));
+        auto difference = std::make_unique<std::uint8_t[]>(frameBufferBytes(width, height));
+        bytes_ = std::move(bytes);
+        rgb_ = std::move(rgb);
+        difference_ = std::move(difference);
+        width_ = width;
+        height_ = height;
+    }
+    struct stat info {};
+    fileLength_ = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    frame_ = frame;
+    fileName_ = fileName;
+    order_ = order;
+    differenceMade_ = false;
+    DecodeFrame(file.get(), rgb_.get(), width, height, bytes_.get(), frame, order);
+    return true;
+}
+
+bool ReferenceFrame::holdsFrame() const {
+    return bytes_ && frameOffset(frame_, frameInputBytes(width_, height_)) < fileLength_;
+}
+
+bool ReferenceFrame::lengthMatches(std::uint64_t frameCount) const {
+    const std::uint64_t frameBytes = frameInputBytes(width_, height_);
+    return fitsWholeFrames(fileLength_, frameBytes) && fileLength_ / frameBytes == frameCount;
+}
+
+std::size_t ReferenceFrame::pixels() const {
+    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+}
+
+void ReferenceFrame::compareWith(const std::uint8_t* frameBytes) {
+    psnr_ = planePsnr(planeErrors(frameBytes, bytes_.get(), pixels(), order_), pixels());
+}
+
+void ReferenceFrame::makeDifference(const std::uint8_t* frameRgb) {
+    differencePicture(frameRgb, rgb_.get(), difference_.get(), pixels() * 3);
+    differenceMade_ = true;
+}
+
+std::string psnrText(const PlanePsnr& psnr) {
+    return "PSNR Y=" + formatPsnr(psnr.y) + " Cb=" + formatPsnr(psnr.cb) +
+           " Cr=" + formatPsnr(psnr.cr);
+}
+
+std::string comparisonText(const ReferenceFrame& reference, std::uint64_t frameCount) {
+    if (!reference.holdsFrame()) {
+        return "PSNR 参照にフレームがありません";
+    }
+    std::string text = psnrText(reference.psnr());
+    if (!reference.lengthMatches(frameCount)) {
+        text += "  参照の長さが合いません";
+    }
+    return text;
+}
+
+}  // namespace tintora

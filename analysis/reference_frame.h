@@ -1,0 +1,75 @@
+// A reference file read frame for frame beside the frame on show: its frame, the PSNR of the
+// frame on show against it, and their difference picture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "analysis/frame_compare.h"
+#include "format/pixel_order.h"
+
+namespace tintora {
+
+class ReferenceFrame {
+  public:
+    // Reads frame `frame` (from 1) of the regular file `fileName` at width x height (a size
+    // checkFrameSize accepts) in the given order, and notes the file's length; bytes past the
+    // file's end read as 255. Returns false, with everything as it was, when the file cannot be
+    // opened. Throws std::bad_alloc when its buffers cannot be had.
+    bool load(const std::string& fileName, std::int32_t width, std::int32_t height,
+              std::uint64_t frame, PixelOrder order);
+
+    // Compares the frame on show, given by its raw bytes (the size and order of the last load),
+    // with the reference's frame: their PSNRs.
+    void compareWith(const std::uint8_t* frameBytes);
+    // Makes the difference picture 128 + 4 x (shown - reference) of the frame on show, given by
+    // its RGB frame buffer, and the reference's frame. It takes a pass over both pictures, so it
+    // is made only when it is to be shown.
+    void makeDifference(const std::uint8_t* frameRgb);
+
+    // Whether the file holds at least the first byte of the frame last read: a frame past its
+    // end is no frame of it, though it reads as all 255.
+    bool holdsFrame() const;
+    // Whether the file's length is a whole number of frames at the size of the last load, and
+    // that number is frameCount.
+    bool lengthMatches(std::uint64_t frameCount) const;
+
+    const std::string& fileName() const { return fileName_; }
+    std::uint64_t fileLength() const { return fileLength_; }
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    // The reference frame's raw bytes and RGB frame buffer; null before the first load.
+    const std::uint8_t* bytes() const { return bytes_.get(); }
+    const std::uint8_t* rgb() const { return rgb_.get(); }
+    // The PSNRs of the last comparison, and the difference picture (an RGB frame buffer) made
+    // since the last load, null before it is made.
+    const PlanePsnr& psnr() const { return psnr_; }
+    const std::uint8_t* difference() const { return differenceMade_ ? difference_.get() : nullptr; }
+
+  private:
+    std::size_t pixels() const;  // of a frame at the size of the last load
+
+    std::string fileName_;
+    std::uint64_t fileLength_ = 0;
+    std::uint64_t frame_ = 1;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::unique_ptr<std::uint8_t[]> rgb_;
+    std::unique_ptr<std::uint8_t[]> difference_;
+    PixelOrder order_ = PixelOrder::Uyvy;
+    PlanePsnr psnr_{0, 0, 0};
+    bool differenceMade_ = false;
+};
+
+// "PSNR Y=xx.xx Cb=xx.xx Cr=xx.xx", each value with two decimals or "inf".
+std::string psnrText(const PlanePsnr& psnr);
+
+// What the viewer says of the last comparison of a file of frameCount frames with its reference:
+// "PSNR 参照にフレームがありません" when the reference holds no frame there; otherwise psnrText,
+// followed by "  参照の長さが合いません" when the reference's length does not match.
+std::string comparisonText(const ReferenceFrame& reference, std::uint64_t frameCount);
+
+}  // namespace tintora

@@ -1,0 +1,215 @@
+// Speed of frame conversion and decoding, beside memcpy, a long double evaluation and libswscale.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "colour/conversion.h"
+#include "decode/decode_frame.h"
+#include "format/frame_geometry.h"
+
+namespace {
+
+using namespace tintora;
+
+// Random UYVY bytes for one frame, the same on every run.
+std::vector<std::uint8_t> randomFrame(std::size_t bytes) {
+    return bench::randomBytes(bytes, 20240601);
+}
+
+struct Frame {
+    int width;
+    int height;
+    std::size_t pixels() const { return static_cast<std::size_t>(width) * height; }
+    std::size_t inputBytes() const { return pixels() * 2; }
+    std::size_t outputBytes() const { return pixels() * 3; }
+};
+
+Frame frameOf(const benchmark::State& state) {
+    return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+}
+
+// Bytes read plus bytes written per frame, and pixels per frame.
+void setCounts(benchmark::State& state, const Frame& f) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(f.inputBytes() + f.outputBytes()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(f.pixels()));
+}
+
+void convertBest(benchmark::State& state) {
+    const Frame f = frameOf(state);
+    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
+    std::vector<std::uint8_t> output(f.outputBytes());
+    for (auto _ : state) {
+        convertPixels(input.data(), output.data(), f.pixels());
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    setCounts(state, f);
+}
+
+void convertScalar(benchmark::State& state) {
+    const Frame f = frameOf(state);
+    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
+    std::vector<std::uint8_t> output(f.outputBytes());
+    for (auto _ : state) {
+        convertPixelsScalar(input.data(), output.data(), f.pixels());
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    setCounts(state, f);
+}
+
+// The same memory traffic with no arithmetic, over the same two blocks: the input is read
+// (w * h * 2 bytes) and the output written (w * h * 3 bytes).
+void copyTraffic(benchmark::State& state) {
+    const Frame f = frameOf(state);
+    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
+    std::vector<std::uint8_t> output(f.outputBytes());
+    for (auto _ : state) {
+        bench::copyTraffic(input, output);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    setCounts(state, f);
+}
+
+// Truncates toward zero, as the conversion to an integer does, then limits to 0..255.
+std::uint8_t clampLong(long double value) {
+    const auto t = static_cast<long long>(value);
+    return static_cast<std::uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
+}
+
+// A plain per-pixel evaluation of the formulas in long double, as a naive port would do it.
+void convertLongDouble(benchmark::State& state) {
+    const Frame f = frameOf(state);
+    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
+    std::vector<std::uint8_t> output(f.outputBytes());
+    for (auto _ : state) {
+        std::uint8_t* out = output.data();
+        for (std::size_t g = 0; g < f.pixels() / 2; ++g) {
+            const std::uint8_t* in = &input[g * 4];
+            const long double db = static_cast<int>(in[0]) - 128;
+            const long double dr = static_cast<int>(in[2]) - 128;
+            for (int k = 0; k < 2; ++k) {
+                const long double y = in[1 + 2 * k];
+                *out++ = clampLong(dr * 1.402L + y);
+                *out++ = clampLong((y - db * 0.3441L) - dr * 0.7139L);
+                *out++ = clampLong((db * 1.7718L + y) - dr * 0.0012L);
+            }
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    setCounts(state, f);
+}
+
+// libswscale's UYVY422 to RGB24, nearest-point scaling at the same size, one thread.
+void convertSwscale(benchmark::State& state) {
+    const Frame f = frameOf(state);
+    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
+    std::vector<std::uint8_t> output(f.outputBytes());
+    SwsContext* context = bench::uyvyToRgb24Context(f.width, f.height);
+    if (context == nullptr) {
+        state.SkipWithError("libswscale refused the conversion");
+        return;
+    }
+    const std::uint8_t* sourcePlanes[1] = {input.data()};
+    const int sourceStrides[1] = {f.width * 2};
+    std::uint8_t* destinationPlanes[1] = {output.data()};
+    const int destinationStrides[1] = {f.width * 3};
+    for (auto _ : state) {
+        sws_scale(context, sourcePlanes, sourceStrides, 0, f.height, destinationPlanes,
+                  destinationStrides);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(context);
+    setCounts(state, f);
+}
+
+// Reading a page-cached frame file and converting it, as a load does.
+void decodeFromFile(benchmark::State& state) {
+    const Frame f = frameOf(state);
+    const std::vector<std::uint8_t> bytes = randomFrame(f.inputBytes());
+    const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : "/tmp") +
+                             "/tintora-bench-" + std::to_string(getpid()) + ".yuv";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        if (file != nullptr)
+            std::fclose(file);
+        state.SkipWithError("cannot write the frame file");
+        return;
+    }
+    std::fclose(file);
+    std::vector<std::uint8_t> input(frameInputBytes(f.width, f.height));
+    std::vector<std::uint8_t> output(frameBufferBytes(f.width, f.height));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        DecodeFrame(fd, output.data(), f.width, f.height, input.data());
+        ::close(fd);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    std::remove(path.c_str());
+    setCounts(state, f);
+}
+
+// Stepping through the last frames of a file over 2 GB long (sparse before them), each frame read
+// from its offset: should cost per frame what decodeFromFile costs for a one-frame file.
+void decodeLaterFrames(benchmark::State& state) {
+    const Frame f = frameOf(state);
+    const std::size_t frameBytes = frameInputBytes(f.width, f.height);
+    constexpr std::uint64_t kStepped = 4;
+    const std::uint64_t frames = (std::uint64_t{2} << 30) / frameBytes + kStepped;
+    const std::string path = "/tmp/tintora-bench-long-" + std::to_string(getpid()) + ".yuv";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(frames * frameBytes)) == 0;
+    for (std::uint64_t k = frames - kStepped + 1; written && k <= frames; ++k) {
+        const std::vector<std::uint8_t> bytes = bench::randomBytes(frameBytes, static_cast<int>(k));
+        written =
+            ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>((k - 1) * frameBytes)) ==
+            static_cast<ssize_t>(bytes.size());
+    }
+    if (!written) {
+        if (fd >= 0)
+            ::close(fd);
+        std::remove(path.c_str());
+        state.SkipWithError("cannot write the long frame file");
+        return;
+    }
+    std::vector<std::uint8_t> input(frameBytes);
+    std::vector<std::uint8_t> output(frameBufferBytes(f.width, f.height));
+    std::uint64_t step = 0;
+    for (auto _ : state) {
+        const std::uint64_t frame = frames - kStepped + 1 + step++ % kStepped;
+        DecodeFrame(fd, output.data(), f.width, f.height, input.data(), frame, PixelOrder::Uyvy);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    ::close(fd);
+    std::remove(path.c_str());
+    setCounts(state, f);
+}
+
+void frameSizes(benchmark::internal::Benchmark* b) {
+    b->Args({720, 486})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(convertBest)->Apply(frameSizes);
+BENCHMARK(convertScalar)->Apply(frameSizes);
+BENCHMARK(copyTraffic)->Apply(frameSizes);
+BENCHMARK(convertLongDouble)->Apply(frameSizes);
+BENCHMARK(convertSwscale)->Apply(frameSizes);
+BENCHMARK(decodeFromFile)->Apply(frameSizes);
+BENCHMARK(decodeLaterFrames)->Apply(frameSizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+// The exact conversion of packed 4:2:2 pixels to 8-bit RGB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format/pixel_order.h"
+
+namespace tintora {
+
+// Limits a value to 0..255.
+constexpr int ClampByte(int value) {
+    return value < 0 ? 0 : (value > 255 ? 255 : value);
+}
+
+// Chroma contributions floor(f) for one (Cb, Cr) pair: R = ClampByte(Y + red), and so on.
+// They are exactly the floors of the conversion's real-valued terms with the constants taken as
+// their double values, so that truncating Y + f equals clamping Y + floor(f).
+struct ChromaTerms {
+    int red;
+    int green;
+    int blue;
+};
+ChromaTerms chromaTerms(int cb, int cr);
+
+// Converts pixelCount pixels from UYVY groups (Cb Y0 Cr Y1) into packed R, G, B triples.
+// Reads (pixelCount + 1) / 2 groups; writes exactly pixelCount * 3 bytes (an odd count drops the
+// last group's second pixel). Uses the fastest kernel this CPU runs.
+void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);
+
+// As above, with each group's bytes in the given order.
+void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                   PixelOrder order);
+
+// The portable reference kernels with the same contracts.
+void convertPixelsScalar(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);
+void convertPixelsScalar(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                         PixelOrder order);
+
+}  // namespace tintora

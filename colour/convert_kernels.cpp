@@ -1,0 +1,44 @@
+// Lists the conversion kernels of this build, chooses the one for this CPU and converts with it.
+#include "colour/convert_kernels.h"
+
+#include "base/kernel_choice.h"
+#include "colour/conversion.h"
+#include "colour/convert_kernels_x86.h"
+
+namespace tintora {
+
+std::span<const KernelInfo> convertKernels() {
+    // Probed once: the CPU cannot change while the program runs.
+    static const KernelInfo kernels[] = {
+        {"scalar", &convertPixelsScalar, true, &convertPixelsScalar},
+#if defined(__x86_64__)
+        {"ssse3", &x86::convertPixelsSsse3, x86::ssse3Supported(), &x86::convertPixelsSsse3},
+        {"avx2", &x86::convertPixelsAvx2, x86::avx2Supported(), &x86::convertPixelsAvx2},
+        {"avx512", &x86::convertPixelsAvx512, x86::avx512Supported(), &x86::convertPixelsAvx512},
+#endif
+    };
+    return kernels;
+}
+
+ConvertKernel bestConvertKernel() {
+    // Chosen once: the CPU cannot change while the program runs.
+    static const ConvertKernel best = fastestSupported(convertKernels(), &KernelInfo::run);
+    return best;
+}
+
+OrderedConvertKernel bestOrderedConvertKernel() {
+    static const OrderedConvertKernel best =
+        fastestSupported(convertKernels(), &KernelInfo::runOrdered);
+    return best;
+}
+
+void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount) {
+    bestConvertKernel()(uyvy, rgb, pixelCount);
+}
+
+void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                   PixelOrder order) {
+    bestOrderedConvertKernel()(packed, rgb, pixelCount, order);
+}
+
+}  // namespace tintora

@@ -1,0 +1,22 @@
+// Decoding one frame of a packed 4:2:2 file into an RGB frame buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "format/pixel_order.h"
+
+namespace tintora {
+
+// Decodes one width x height frame from an open file descriptor, reading from its current
+// position. Bytes the file lacks count as 255; bytes past the frame are not read. `input` is a
+// scratch buffer of at least frameInputBytes(width, height) bytes, reused between loads.
+void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                 std::uint8_t* input);
+
+// Decodes frame frameNumber (from 1) of a file of such frames, its groups in the given order. Reads
+// only that frame's bytes, from its offset, leaving the file position alone; bytes past the end of
+// the file count as 255.
+void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                 std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order);
+
+}  // namespace tintora

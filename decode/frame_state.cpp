@@ -1,0 +1,118 @@
+// The frame state of the viewer: current file, frame size, RGB buffer, and loading a file into it.
+#include "decode/frame_state.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "base/error.h"
+#include "base/file_input.h"
+#include "base/whole_number.h"
+#include "decode/background_reader.h"
+#include "decode/decode_frame.h"
+#include "format/frame_geometry.h"
+#include "format/frame_sequence.h"
+
+namespace tintora {
+
+namespace {
+
+void defaultAllocationFailure() {
+    std::fputs("NULL\n", stderr);
+    std::exit(1);
+}
+
+AllocationFailureHandler& allocationFailureHandler() {
+    static AllocationFailureHandler handler = defaultAllocationFailure;
+    return handler;
+}
+
+}  // namespace
+
+void reportAllocationFailure() {
+    if (const auto& handler = allocationFailureHandler())
+        handler();
+    // A handler must not return; if one does, end the program as the default would.
+    defaultAllocationFailure();
+    std::abort();
+}
+
+void setAllocationFailureHandler(AllocationFailureHandler handler) {
+    allocationFailureHandler() = handler ? std::move(handler) : defaultAllocationFailure;
+}
+
+FrameState::~FrameState() {
+    FreeFrameBuffer();
+}
+
+void FrameState::AllocFrameBuffer() {
+    // A size no buffer can be made for is refused before anything is allocated.
+    checkFrameSize(FrameWidth, FrameHeight);
+    FrameBuffer =
+        static_cast<std::uint8_t*>(std::malloc(frameBufferBytes(FrameWidth, FrameHeight)));
+    if (FrameBuffer == nullptr)
+        reportAllocationFailure();
+    // The file's bytes are read into a block kept with the frame buffer, so that loads of the
+    // same size allocate nothing.
+    inputBuffer_ =
+        static_cast<std::uint8_t*>(std::malloc(frameInputBytes(FrameWidth, FrameHeight)));
+    if (inputBuffer_ == nullptr)
+        reportAllocationFailure();
+}
+
+void FrameState::FreeFrameBuffer() {
+    std::free(FrameBuffer);
+    FrameBuffer = nullptr;
+    std::free(inputBuffer_);
+    inputBuffer_ = nullptr;
+}
+
+int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText) {
+    return LoadFrame(widthText, heightText, 1, PixelOrder::Uyvy);
+}
+
+int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText,
+                          std::uint64_t frameNumber, PixelOrder order) {
+    return LoadFrame(widthText, heightText, frameNumber, order, nullptr);
+}
+
+int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText,
+                          std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink) {
+    const FileDescriptor file(openRegularFile(CurrentFile));
+    if (file.get() < 0)
+        return -1;
+
+    // Both texts are converted, and a new size checked, before anything is released, so that a
+    // failure leaves the frame state exactly as it was.
+    const std::int32_t width = strToInt(widthText);
+    const std::int32_t height = strToInt(heightText);
+    const bool renew = !FrameLoaded || FrameBuffer == nullptr || inputBuffer_ == nullptr ||
+                       width != FrameWidth || height != FrameHeight;
+    if (renew) {
+        checkFrameSize(width, height);
+        FreeFrameBuffer();
+        FrameWidth = width;
+        FrameHeight = height;
+        AllocFrameBuffer();
+    }
+    struct stat info {};
+    FileLength = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    FrameCount = frameCount(FileLength, frameInputBytes(FrameWidth, FrameHeight));
+    if (sink != nullptr) {
+        if (!reader_) {
+            reader_ = std::make_unique<BackgroundReader>();
+        }
+        DecodeFrameInSlices(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_,
+                            frameNumber, order, *sink, reader_.get());
+    } else {
+        DecodeFrame(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, frameNumber,
+                    order);
+    }
+    frameOrder_ = order;
+    return 0;
+}
+
+}  // namespace tintora

@@ -1,0 +1,74 @@
+// The frame state of the viewer: current file, frame size, RGB buffer, and loading a file into it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "decode/background_reader.h"
+#include "decode/sliced_decode.h"
+#include "format/pixel_order.h"
+
+namespace tintora {
+
+// Called when a frame buffer cannot be allocated; must not return. The default prints "NULL" on
+// stderr and exits with status 1; the viewer shows it in a message box first.
+using AllocationFailureHandler = std::function<void()>;
+void setAllocationFailureHandler(AllocationFailureHandler handler);
+// Runs the handler, for any other allocation that fails; does not return.
+[[noreturn]] void reportAllocationFailure();
+
+class FrameState {
+  public:
+    FrameState() = default;
+    ~FrameState();
+    FrameState(const FrameState&) = delete;
+    FrameState& operator=(const FrameState&) = delete;
+
+    // Opens CurrentFile and decodes it at the size the texts give, renewing the buffer when no
+    // frame is loaded or the size differs. Returns 0, or -1 when the file cannot be opened (then
+    // nothing is converted or changed). Throws Error for a size text that does not convert or a
+    // size that is refused, with the state unchanged. Never changes FrameLoaded.
+    int LoadFrame(const std::string& widthText, const std::string& heightText);
+    // As above, for frame frameNumber (from 1) of the file, its groups in the given order; the
+    // two-argument form loads frame 1 as UYVY. Sets FileLength and FrameCount; a frame past the
+    // file's last reads as all 255.
+    int LoadFrame(const std::string& widthText, const std::string& heightText,
+                  std::uint64_t frameNumber, PixelOrder order);
+    // As above, decoding in slices that are handed to `sink` as they are converted (none: as
+    // above).
+    int LoadFrame(const std::string& widthText, const std::string& heightText,
+                  std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink);
+    // Allocates FrameWidth x FrameHeight x 3 bytes, not initialised, together with the block the
+    // file is read into. Throws Error first for a size checkFrameSize refuses; calls the
+    // allocation-failure handler when the memory cannot be had.
+    void AllocFrameBuffer();
+    // Releases the buffer, if any, and sets it to none; FrameLoaded is left alone.
+    void FreeFrameBuffer();
+
+    std::string CurrentFile;
+    std::int32_t FrameHeight = 0;
+    std::int32_t FrameWidth = 0;
+    std::uint8_t* FrameBuffer = nullptr;
+    bool FrameLoaded = false;
+    // Length of CurrentFile at the last load, and the frames it holds at the loaded size.
+    std::uint64_t FileLength = 0;
+    std::uint64_t FrameCount = 1;
+
+    // The raw bytes of the frame in the buffer, frameInputBytes(FrameWidth, FrameHeight) of them
+    // (255 where the file had none), and their byte order; null while there is no buffer.
+    const std::uint8_t* frameBytes() const {
+        return FrameBuffer != nullptr ? inputBuffer_ : nullptr;
+    }
+    PixelOrder frameOrder() const { return frameOrder_; }
+
+  private:
+    // Raw bytes of the last load, kept for the next load of the same size.
+    std::uint8_t* inputBuffer_ = nullptr;
+    PixelOrder frameOrder_ = PixelOrder::Uyvy;
+    // Reads large frames ahead of their conversion when decoding in slices; made on first use.
+    std::unique_ptr<BackgroundReader> reader_;
+};
+
+}  // namespace tintora

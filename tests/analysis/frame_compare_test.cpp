@@ -1,0 +1,212 @@
+// Tests the frame comparison: squared errors and PSNRs of files against hand-computed values, the
+// SIMD kernels against the scalar one, and the difference picture.
+#include "analysis/frame_compare.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/file_compare.h"
+#include "analysis/squared_error_kernels.h"
+#include "base/file_input.h"
+#include "support/guarded_buffer.h"
+#include "support/test_files.h"
+
+namespace tintora {
+
+// Names a kernel in failure messages.
+[[maybe_unused]] static void PrintTo(const SquaredErrorKernelInfo& kernel, std::ostream* os) {
+    *os << kernel.name;
+}
+
+namespace {
+
+using test::Bytes;
+
+// ---- Squared errors and PSNRs of two files, worked by hand -------------------------------------
+
+struct FilesCase {
+    const char* name;
+    std::int32_t width;
+    std::int32_t height;
+    PixelOrder order;
+    Bytes a;
+    Bytes b;
+    std::uint64_t frames;  // frames 1..frames are compared, their errors added up
+    PlaneErrors errors;
+    std::string y, cb, cr;  // the PSNRs of the mean MSE, as shown
+};
+
+void PrintTo(const FilesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FilesCases : public test::TempFolderTest<::testing::TestWithParam<FilesCase>> {};
+
+// With a 2 x 1 frame, Y has 2 samples and Cb, Cr one each: PSNR = 10 log10(65025 / MSE).
+// Zeros against 1, 2, 3, 4 give squared errors 1, 4, 9, 16 at byte positions 0 to 3.
+const Bytes kZeros = {0, 0, 0, 0};
+const Bytes kRising = {1, 2, 3, 4};
+
+// clang-format off
+const FilesCase kFilesCases[] = {
+    {"IdenticalFramesAreInfinite", 2, 1, PixelOrder::Uyvy, {9, 80, 200, 255}, {9, 80, 200, 255},
+     1, {0, 0, 0}, "inf", "inf", "inf"},
+    // Y MSE 1 / 2: 10 log10(130050) = 51.14.
+    {"OneLumaSampleOffByOne", 2, 1, PixelOrder::Uyvy, {128, 100, 128, 50}, {128, 101, 128, 50},
+     1, {1, 0, 0}, "51.14", "inf", "inf"},
+    // 3 x 1: two groups, the second's Y1 belongs to no pixel and its difference of 100 does not
+    // count; Y0 of the second group is 2 off: Y MSE 4 / 3, 10 log10(48768.75) = 46.88.
+    {"OddPixelCountLeavesOutTheUnpairedLuma", 3, 1, PixelOrder::Uyvy,
+     {128, 16, 128, 16, 128, 16, 128, 16}, {128, 16, 128, 16, 128, 18, 128, 116},
+     1, {4, 0, 0}, "46.88", "inf", "inf"},
+    // In YUY2 and YVYU the unpaired Y is byte 2 of the last group, not its last byte, which is a
+    // chroma sample here 3 off: 9 over 2 samples, 10 log10(14450) = 41.60.
+    {"OddPixelCountYuy2LeavesOutByteTwo", 3, 1, PixelOrder::Yuy2,
+     {16, 128, 16, 128, 16, 128, 16, 128}, {16, 128, 16, 128, 18, 128, 116, 131},
+     1, {4, 0, 9}, "46.88", "inf", "41.60"},
+    {"OddPixelCountYvyuLeavesOutByteTwo", 3, 1, PixelOrder::Yvyu,
+     {16, 128, 16, 128, 16, 128, 16, 128}, {16, 128, 16, 128, 18, 128, 116, 131},
+     1, {4, 9, 0}, "46.88", "41.60", "inf"},
+    // B lacks Cr and Y1, which read as 255: 127^2 = 16129 each. Y MSE 8064.5 gives 9.07, Cr MSE
+    // 16129 gives 6.05.
+    {"ShortFileReadsAs255", 2, 1, PixelOrder::Uyvy, {128, 128, 128, 128}, {128, 128},
+     1, {16129, 0, 16129}, "9.07", "inf", "6.05"},
+    // Frame 1 equal, frame 2 with Y 1 off: the mean MSE is 0.25 (54.15), where a mean of the
+    // frames' PSNRs would be infinite.
+    {"AverageIsThePsnrOfTheMeanMse", 2, 1, PixelOrder::Uyvy, {128, 128, 128, 128, 1, 2, 3, 4},
+     {128, 128, 128, 128, 1, 3, 3, 4}, 2, {1, 0, 0}, "54.15", "inf", "inf"},
+    // Every order places the planes at its own positions. Y of 20 / 2 gives 38.13, of 10 / 2
+    // 41.14; chroma of 1, 4, 9, 16 give 48.13, 42.11, 38.59, 36.09.
+    {"UyvyIsCbYCrY", 2, 1, PixelOrder::Uyvy, kZeros, kRising, 1, {20, 1, 9},
+     "38.13", "48.13", "38.59"},
+    {"Yuy2IsYCbYCr", 2, 1, PixelOrder::Yuy2, kZeros, kRising, 1, {10, 4, 16},
+     "41.14", "42.11", "36.09"},
+    {"YvyuIsYCrYCb", 2, 1, PixelOrder::Yvyu, kZeros, kRising, 1, {10, 16, 4},
+     "41.14", "36.09", "42.11"},
+    {"VyuyIsCrYCbY", 2, 1, PixelOrder::Vyuy, kZeros, kRising, 1, {20, 9, 1},
+     "38.13", "38.59", "48.13"},
+};
+// clang-format on
+
+TEST_P(FilesCases, ErrorsAndPsnrs) {
+    const FilesCase& c = GetParam();
+    test::writeFile(dir_ / "a.yuv", c.a);
+    test::writeFile(dir_ / "b.yuv", c.b);
+    const FileDescriptor a(::open((dir_ / "a.yuv").c_str(), O_RDONLY));
+    const FileDescriptor b(::open((dir_ / "b.yuv").c_str(), O_RDONLY));
+    ASSERT_GE(a.get(), 0);
+    ASSERT_GE(b.get(), 0);
+
+    FileComparer comparer(c.width, c.height, c.order);
+    PlaneErrors streamed;
+    PlaneErrors whole;
+    for (std::uint64_t frame = 1; frame <= c.frames; ++frame) {
+        streamed += comparer.compare(a.get(), b.get(), frame);
+        whole += comparer.compareWithDifference(a.get(), b.get(), frame);
+    }
+    EXPECT_EQ(streamed, c.errors);
+    EXPECT_EQ(whole, c.errors);
+    const PlanePsnr psnr = planePsnr(streamed, comparer.pixelCount(), c.frames);
+    EXPECT_EQ(formatPsnr(psnr.y), c.y);
+    EXPECT_EQ(formatPsnr(psnr.cb), c.cb);
+    EXPECT_EQ(formatPsnr(psnr.cr), c.cr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compare, FilesCases, ::testing::ValuesIn(kFilesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A frame larger than one slice, with a difference in its first and in its last slice, read
+// streamed and whole; and a frame past both files' ends, which reads as 255 in both.
+using FileComparerTest = test::TempFolderTest<>;
+
+TEST_F(FileComparerTest, SlicesAddUpAndFramesPastTheEndsAreEqual) {
+    Bytes a(200000, 16);  // 1000 x 100 pixels: two slices
+    Bytes b = a;
+    b[5] = 18;       // Y0 of the second group: 4
+    b[199998] = 26;  // Cr of the last group: 100
+    test::writeFile(dir_ / "a.yuv", a);
+    test::writeFile(dir_ / "b.yuv", b);
+    const FileDescriptor fa(::open((dir_ / "a.yuv").c_str(), O_RDONLY));
+    const FileDescriptor fb(::open((dir_ / "b.yuv").c_str(), O_RDONLY));
+    FileComparer comparer(1000, 100, PixelOrder::Uyvy);
+    const PlaneErrors expected{4, 0, 100};
+    EXPECT_EQ(comparer.compare(fa.get(), fb.get(), 1), expected);
+    EXPECT_EQ(comparer.compareWithDifference(fa.get(), fb.get(), 1), expected);
+    EXPECT_EQ(comparer.compare(fa.get(), fb.get(), 3), PlaneErrors{});
+    EXPECT_EQ(comparer.compare(fa.get(), fb.get(), UINT64_MAX), PlaneErrors{});
+}
+
+// ---- The kernels ----------------------------------------------------------------------------
+
+class Kernels : public ::testing::TestWithParam<SquaredErrorKernelInfo> {
+  protected:
+    void SetUp() override {
+        if (!GetParam().supported) {
+            GTEST_SKIP() << "this CPU lacks " << GetParam().name;
+        }
+    }
+};
+
+// Random bytes of every length up to a few vector widths, placed against inaccessible pages, so
+// that the sums equal the scalar kernel's and nothing past the groups is read.
+TEST_P(Kernels, MatchTheScalarKernelOnEveryShortLength) {
+    std::mt19937 random(12);
+    test::GuardedBlock blockA(1);
+    test::GuardedBlock blockB(1);
+    ASSERT_TRUE(blockA.ok() && blockB.ok());
+    for (std::size_t groups = 0; groups <= 70; ++groups) {
+        const Bytes a = test::randomBytes(4 * groups, random);
+        const Bytes b = test::randomBytes(4 * groups, random);
+        std::uint8_t* ga = blockA.endingAtGuard(a.size());
+        std::uint8_t* gb = blockB.endingAtGuard(b.size());
+        std::copy(a.begin(), a.end(), ga);
+        std::copy(b.begin(), b.end(), gb);
+        PositionSums expected{1, 2, 3, 4};  // the kernels add to what the sums hold
+        addSquaredErrorsScalar(a.data(), b.data(), groups, expected);
+        PositionSums sums{1, 2, 3, 4};
+        GetParam().run(ga, gb, groups, sums);
+        EXPECT_EQ(sums, expected) << groups << " groups";
+    }
+}
+
+// 0 against 255 everywhere, over more steps than the kernels' 32-bit lanes may take without being
+// moved into the 64-bit totals: each position sums groups x 65025.
+TEST_P(Kernels, LargestDifferencesOverManyGroupsStayExact) {
+    const std::size_t groups = 600001;
+    const Bytes a(4 * groups, 0);
+    const Bytes b(4 * groups, 255);
+    PositionSums sums{};
+    GetParam().run(a.data(), b.data(), groups, sums);
+    const std::uint64_t each = std::uint64_t{600001} * 65025;
+    EXPECT_EQ(sums, (PositionSums{each, each, each, each}));
+    PositionSums reversed{};
+    GetParam().run(b.data(), a.data(), groups, reversed);
+    EXPECT_EQ(reversed, sums);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compare, Kernels,
+                         ::testing::ValuesIn(squaredErrorKernels().begin(),
+                                             squaredErrorKernels().end()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The difference picture -------------------------------------------------------------------
+
+TEST(DifferencePicture, ClampsFourTimesTheDifferenceAround128) {
+    const Bytes a = {0, 128, 255, 10, 0, 7, 200, 31, 0};
+    const Bytes b = {0, 96, 0, 12, 40, 6, 168, 0, 32};
+    // 128 + 4 (a - b): 128, 256, 1148, 120, -32, 132, 256, 252, 0.
+    const Bytes expected = {128, 255, 255, 120, 0, 132, 255, 252, 0};
+    Bytes out(a.size());
+    differencePicture(a.data(), b.data(), out.data(), a.size());
+    EXPECT_EQ(out, expected);
+}
+
+}  // namespace
+}  // namespace tintora

@@ -1,0 +1,90 @@
+// Tests the viewer's reference frame: reading frame k of a reference, its PSNRs and difference
+// picture against a frame on show, and a reference that cannot be opened.
+#include "analysis/reference_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_files.h"
+
+namespace tintora {
+namespace {
+
+using test::Bytes;
+
+class ReferenceFrameTest : public test::TempFolderTest<> {};
+
+// 2 x 1 frames. Frame 2 of the reference has Y0 = 129 against the shown frame's 128 (grey, R, G
+// and B = Y): Y MSE 1 / 2 gives 51.14, the first pixel's difference 128 + 4 x (128 - 129) = 124.
+TEST_F(ReferenceFrameTest, ReadsFrameForFrameAndComparesTheFrameOnShow) {
+    test::writeFile(dir_ / "ref.yuv", {128, 128, 128, 128, 128, 129, 128, 128});
+    const Bytes shownBytes = {128, 128, 128, 128};
+    const Bytes shownRgb = {128, 128, 128, 128, 128, 128};
+    ReferenceFrame reference;
+    ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 2, 1, 2, PixelOrder::Uyvy));
+    EXPECT_EQ(Bytes(reference.rgb(), reference.rgb() + 6), (Bytes{129, 129, 129, 128, 128, 128}));
+    EXPECT_EQ(reference.difference(), nullptr);
+    reference.compareWith(shownBytes.data());
+    reference.makeDifference(shownRgb.data());
+    EXPECT_EQ(psnrText(reference.psnr()), "PSNR Y=51.14 Cb=inf Cr=inf");
+    ASSERT_NE(reference.difference(), nullptr);
+    EXPECT_EQ(Bytes(reference.difference(), reference.difference() + 6),
+              (Bytes{124, 124, 124, 128, 128, 128}));
+
+    // Frame 3 lies past the end: all 255, so Cb, Cr and Y are 127 off: 10 log10(65025 / 16129).
+    ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 2, 1, 3, PixelOrder::Uyvy));
+    reference.compareWith(shownBytes.data());
+    EXPECT_EQ(psnrText(reference.psnr()), "PSNR Y=6.05 Cb=6.05 Cr=6.05");
+}
+
+TEST_F(ReferenceFrameTest, AFileThatCannotBeOpenedChangesNothing) {
+    test::writeFile(dir_ / "ref.yuv", {128, 128, 128, 128});
+    ReferenceFrame reference;
+    ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 2, 1, 1, PixelOrder::Uyvy));
+    const Bytes shown = {128, 128, 128, 128, 128, 128};
+    reference.compareWith(shown.data());
+    reference.makeDifference(shown.data());
+    for (const char* name : {"missing.yuv", ""}) {
+        EXPECT_FALSE(reference.load((dir_ / name).string(), 4, 1, 1, PixelOrder::Yuy2)) << name;
+    }
+    EXPECT_EQ(reference.fileName(), (dir_ / "ref.yuv").string());
+    EXPECT_EQ(reference.width(), 2);
+    EXPECT_EQ(psnrText(reference.psnr()), "PSNR Y=inf Cb=inf Cr=inf");
+    EXPECT_NE(reference.difference(), nullptr);
+}
+
+struct LengthCase {
+    const char* name;
+    std::size_t length;  // of the reference, in bytes
+    std::uint64_t frame;
+    const char* text;  // what is said after comparing frame `frame` of a file of three frames
+};
+
+class ReferenceLengthTest : public test::TempFolderTest<::testing::TestWithParam<LengthCase>> {};
+
+// 2 x 1 frames of 4 bytes, all of them 128 in the reference and the frame on show alike, but for
+// what lies past the reference's end, which reads as 255: 127 off, 10 log10(65025 / 16129).
+TEST_P(ReferenceLengthTest, SaysWhenTheReferenceDoesNotMatch) {
+    const LengthCase& c = GetParam();
+    test::writeFile(dir_ / "ref.yuv", Bytes(c.length, 128));
+    const Bytes shown(4, 128);
+    ReferenceFrame reference;
+    ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 2, 1, c.frame, PixelOrder::Uyvy));
+    reference.compareWith(shown.data());
+    EXPECT_EQ(comparisonText(reference, 3), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ReferenceLengthTest,
+    ::testing::Values(
+        LengthCase{"SameFrames", 12, 3, "PSNR Y=inf Cb=inf Cr=inf"},
+        LengthCase{"FewerFrames", 8, 1, "PSNR Y=inf Cb=inf Cr=inf  参照の長さが合いません"},
+        LengthCase{"MoreFrames", 16, 3, "PSNR Y=inf Cb=inf Cr=inf  参照の長さが合いません"},
+        LengthCase{"PartOfAFrameMore", 13, 1, "PSNR Y=inf Cb=inf Cr=inf  参照の長さが合いません"},
+        // Frame 3 holds its first byte only.
+        LengthCase{"LastFrameCutShort", 9, 3, "PSNR Y=6.05 Cb=inf Cr=6.05  参照の長さが合いません"},
+        LengthCase{"FramePastTheEnd", 8, 3, "PSNR 参照にフレームがありません"},
+        LengthCase{"Empty", 0, 1, "PSNR 参照にフレームがありません"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tintora

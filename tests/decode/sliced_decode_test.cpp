@@ -1,0 +1,134 @@
+// Decoding in slices: every slice handed on in order, covering the frame once, with the pixels the
+// exact formulas give; the raw bytes kept as read, 255 past the end of the file, in any order and
+// for any frame of a file; the same whether the file is read here or ahead on the reader's thread.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "colour/reference_conversion.h"
+#include "decode/background_reader.h"
+#include "decode/sliced_decode.h"
+#include "format/frame_geometry.h"
+#include "support/test_files.h"
+
+namespace tintora {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Keeps what it is given, checking that the slices follow one another.
+class RecordingSink : public DecodeSink {
+  public:
+    void start(std::int32_t w, std::int32_t h) override {
+        ++starts;
+        width = w;
+        height = h;
+    }
+    void slice(std::size_t first, const std::uint8_t* rgb, std::size_t count) override {
+        EXPECT_EQ(first, received.size() / 3) << "slices out of order";
+        EXPECT_LE(count, kDecodeSlicePixels);
+        received.insert(received.end(), rgb, rgb + count * 3);
+        ++slices;
+    }
+    int starts = 0;
+    int slices = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Bytes received;
+};
+
+struct SliceCase {
+    std::string name;
+    std::int32_t width;
+    std::int32_t height;
+    std::size_t fileBytes;  // of random bytes
+    std::uint64_t frameNumber;
+    PixelOrder order;
+};
+
+class SlicedDecodeTest : public test::TempFolderTest<::testing::TestWithParam<SliceCase>> {};
+
+// The frame's bytes as UYVY groups, for the reference.
+Bytes asUyvy(const Bytes& groups, PixelOrder order) {
+    const GroupLayout layout = groupLayout(order);
+    Bytes uyvy(groups.size());
+    for (std::size_t g = 0; g + 3 < groups.size(); g += 4) {
+        uyvy[g] = groups[g + static_cast<std::size_t>(layout.cb)];
+        uyvy[g + 1] = groups[g + static_cast<std::size_t>(layout.y0)];
+        uyvy[g + 2] = groups[g + static_cast<std::size_t>(layout.cr)];
+        uyvy[g + 3] = groups[g + static_cast<std::size_t>(layout.y1)];
+    }
+    return uyvy;
+}
+
+TEST_P(SlicedDecodeTest, HandsOnEverySliceOfTheExactFrame) {
+    const SliceCase& c = GetParam();
+    std::mt19937 random(7);
+    Bytes file(c.fileBytes);
+    for (auto& b : file) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    const auto path = dir_ / "frame.yuv";
+    test::writeFile(path, file);
+    const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
+    const std::size_t frameBytes = frameInputBytes(c.width, c.height);
+    // The frame's raw bytes: its part of the file, then 255s.
+    Bytes raw(frameBytes, 0xFF);
+    const std::size_t start = (c.frameNumber - 1) * frameBytes;
+    for (std::size_t i = 0; i < frameBytes && start + i < file.size(); ++i) {
+        raw[i] = file[start + i];
+    }
+    const Bytes expected = testing::referenceFrame(asUyvy(raw, c.order), pixels);
+
+    // Read here, and read ahead in chunks that split groups and slices alike.
+    BackgroundReader reader(5000);
+    for (BackgroundReader* ahead : {static_cast<BackgroundReader*>(nullptr), &reader}) {
+        SCOPED_TRACE(ahead != nullptr ? "read ahead" : "read here");
+        Bytes rgb(pixels * 3, 0);
+        Bytes input(frameBytes, 0);
+        RecordingSink sink;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        DecodeFrameInSlices(fd, rgb.data(), c.width, c.height, input.data(), c.frameNumber, c.order,
+                            sink, ahead);
+        ::close(fd);
+
+        EXPECT_EQ(rgb, expected);
+        EXPECT_EQ(input, raw);
+        EXPECT_EQ(sink.starts, 1);
+        EXPECT_EQ(sink.width, c.width);
+        EXPECT_EQ(sink.height, c.height);
+        EXPECT_EQ(sink.slices,
+                  static_cast<int>((pixels + kDecodeSlicePixels - 1) / kDecodeSlicePixels));
+        EXPECT_EQ(sink.received, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SlicedDecodeTest,
+    ::testing::Values(
+        // An odd pixel count over three slices, the file whole.
+        SliceCase{"odd_count_three_slices", 301, 219, 301 * 219 * 2 + 2, 1, PixelOrder::Uyvy},
+        // The file ends inside the second slice, in the middle of a group.
+        SliceCase{"file_ends_in_second_slice", 300, 200, 40000 * 2 + 3, 1, PixelOrder::Uyvy},
+        // The second frame of a file, in another order, ending inside the frame's first slice.
+        SliceCase{"second_frame_yuy2", 256, 256, 256 * 256 * 2 + 1000, 2, PixelOrder::Yuy2},
+        // Past the end of the file: all 255.
+        SliceCase{"frame_past_the_end", 100, 3, 600, 5, PixelOrder::Vyuy},
+        SliceCase{"one_pixel", 1, 1, 1, 1, PixelOrder::Yvyu},
+        // Frames of more than one read, which the reader reads ahead: whole with an odd count,
+        // ending in the middle of a group of a later chunk, a later frame, and past the end.
+        SliceCase{"large_odd_count", 1001, 601, 1001 * 601 * 2 + 2, 1, PixelOrder::Uyvy},
+        SliceCase{"large_file_ends_in_a_group", 1000, 600, 700001, 1, PixelOrder::Vyuy},
+        SliceCase{"large_second_frame_yvyu", 1000, 600, 1000 * 600 * 2 + 1100003, 2,
+                  PixelOrder::Yvyu},
+        SliceCase{"large_frame_past_the_end", 1000, 600, 10, 3, PixelOrder::Yuy2}),
+    [](const ::testing::TestParamInfo<SliceCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tintora

@@ -1,0 +1,235 @@
+// Tests of frame addressing within a file, sizes from names, size candidates, frame lists and the
+// pixel order names.
+#include "format/frame_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/frame_geometry.h"
+#include "format/pixel_order.h"
+
+namespace tintora {
+namespace {
+
+constexpr std::uint64_t kMax = UINT64_MAX;
+
+struct CountCase {
+    const char* name;
+    std::uint64_t length, frameBytes, count;
+};
+
+class FrameCountTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(FrameCountTest, IsTheCeilingAndAtLeastOne) {
+    EXPECT_EQ(frameCount(GetParam().length, GetParam().frameBytes), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameCountTest,
+    ::testing::Values(CountCase{"EmptyFile", 0, 699840, 1}, CountCase{"ShorterThanOne", 5, 8, 1},
+                      CountCase{"ExactlyOne", 699840, 699840, 1},
+                      CountCase{"ExactMultiple", 17 * 699840ull, 699840, 17},
+                      CountCase{"PartialLastFrame", 17 * 699840ull + 1, 699840, 18},
+                      CountCase{"OneByteShort", 3 * 8 - 1, 8, 3},
+                      CountCase{"LargestLength", kMax, 4, kMax / 4 + 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OffsetCase {
+    const char* name;
+    std::uint64_t frame, frameBytes, offset;
+};
+
+class FrameOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(FrameOffsetTest, StartsAfterTheFramesBefore) {
+    EXPECT_EQ(frameOffset(GetParam().frame, GetParam().frameBytes), GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameOffsetTest,
+    ::testing::Values(OffsetCase{"First", 1, 699840, 0}, OffsetCase{"Second", 2, 699840, 699840},
+                      OffsetCase{"Seventeenth", 17, 699840, 16 * 699840ull},
+                      OffsetCase{"PastTwoGigabytes", 3070, 699840, 3069 * 699840ull},
+                      OffsetCase{"LastUnderFourGibibytes", 6138, 699840, 4294918080ull},
+                      OffsetCase{"AtFourGibibytes", (1ull << 30) + 1, 4, 4294967296ull},
+                      OffsetCase{"PastFourGibibytes", 6139, 699840, 4295617920ull},
+                      OffsetCase{"FarPastFourGibibytes", 100001, 16588800, 1658880000000ull},
+                      OffsetCase{"BeyondSixtyFourBits", kMax, 8, kMax}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char* name;
+    const char* fileName;
+    std::optional<FrameSize> size;
+};
+
+class SizeFromNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SizeFromNameTest, ReadsTheFirstToken) {
+    EXPECT_EQ(sizeFromFileName(GetParam().fileName), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SizeFromNameTest,
+    ::testing::Values(NameCase{"BetweenUnderscores", "clip_1920x1080_50.yuv",
+                               FrameSize{1920, 1080}},
+                      NameCase{"CapitalX", "a720X486.dt", FrameSize{720, 486}},
+                      NameCase{"WholeName", "352x288", FrameSize{352, 288}},
+                      NameCase{"FirstOfTwo", "4x2_720x486.yuv", FrameSize{4, 2}},
+                      NameCase{"LeadingZeros", "s0720x0486.yuv", FrameSize{720, 486}},
+                      NameCase{"ZeroPassedOver", "hex_0x1F_640x480.yuv", FrameSize{640, 480}},
+                      NameCase{"TooLargePassedOver", "99999x99999_176x144", FrameSize{176, 144}},
+                      NameCase{"NoDigitsAfterX", "clip_720x.yuv", std::nullopt},
+                      NameCase{"NoDigitsBeforeX", "clip_x480.yuv", std::nullopt},
+                      NameCase{"NoToken", "clip.yuv", std::nullopt},
+                      NameCase{"OnlyTheFileNameCounts", "/data/1920x1080/clip.yuv", std::nullopt},
+                      NameCase{"BeyondSixtyFourBits", "99999999999999999999x2", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CandidateCase {
+    const char* name;
+    const char* fileName;
+    std::uint64_t length;
+    FrameSize shown;
+    std::optional<FrameSize> size;
+};
+
+class SizeCandidateTest : public ::testing::TestWithParam<CandidateCase> {};
+
+TEST_P(SizeCandidateTest, SuggestsTheNamedOrTheLargestFittingSize) {
+    EXPECT_EQ(sizeCandidate(GetParam().fileName, GetParam().length, GetParam().shown),
+              GetParam().size);
+}
+
+// Frame bytes: 720x486 699840, 720x480 691200, 720x576 829440, 1280x720 1843200, 1920x1080
+// 4147200, 2048x1080 4423680, 3840x2160 16588800, 640x480 614400, 352x288 202752, 176x144 50688.
+constexpr FrameSize kShown{720, 486};
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, SizeCandidateTest,
+    ::testing::Values(
+        CandidateCase{"NameToken", "clip_352x288.yuv", 2 * 202752ull, kShown, FrameSize{352, 288}},
+        // 3 x 691200 is 10.2 frames of 352 x 288, yet the name is taken at its word.
+        CandidateCase{"NameTokenThatDoesNotFillTheLength", "clip_352x288.yuv", 3 * 691200ull,
+                      kShown, FrameSize{352, 288}},
+        CandidateCase{"NameTokenIsTheSizeOnShow", "seq_1920x1080.yuv", 5 * 4147200ull / 2,
+                      FrameSize{1920, 1080}, std::nullopt},
+        CandidateCase{"NameTokenOfAnotherSizeThanShown", "seq_1920x1080.yuv", 5 * 4147200ull / 2,
+                      kShown, FrameSize{1920, 1080}},
+        // Six 720 x 480 and five 720 x 576 frames fill it too.
+        CandidateCase{"OneFullHdFrame", "clip.yuv", 4147200, kShown, FrameSize{1920, 1080}},
+        // So do 24 of 720 x 480, 20 of 720 x 576, 9 of 1280 x 720, 4 of 1920 x 1080, 27 of 640 x
+        // 480.
+        CandidateCase{"OneUhdFrame", "clip.yuv", 16588800, kShown, FrameSize{3840, 2160}},
+        // 1280 x 720 (five frames) wins over 640 x 480 (fifteen).
+        CandidateCase{"LargerOfTwo", "clip.yuv", 5 * 1843200ull, kShown, FrameSize{1280, 720}},
+        CandidateCase{"LastInTheList", "clip.yuv", 50688, kShown, FrameSize{176, 144}},
+        CandidateCase{"NoneFits", "clip.yuv", 699841, kShown, std::nullopt},
+        CandidateCase{"WholeFramesOfTheSizeOnShow", "clip_1920x1080.yuv", 6 * 699840ull, kShown,
+                      std::nullopt},
+        CandidateCase{"EmptyFile", "clip_352x288.yuv", 0, kShown, std::nullopt},
+        // A token no frame can have is no token: the list decides.
+        CandidateCase{"RefusedTokenPassedOver", "clip_0x480.yuv", 4147200, kShown,
+                      FrameSize{1920, 1080}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ListCase {
+    const char* name;
+    const char* text;
+    bool valid;
+    bool several = false;
+    std::uint64_t frames = 0;                // frames in the file
+    std::vector<FrameRange> within = {};     // selected among them
+    std::optional<std::uint64_t> past = {};  // first listed number past them
+};
+
+class FrameListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(FrameListTest, ParsesAndSelects) {
+    const ListCase& c = GetParam();
+    const std::optional<FrameList> list = parseFrameList(c.text);
+    ASSERT_EQ(list.has_value(), c.valid);
+    if (!list)
+        return;
+    EXPECT_EQ(list->several(), c.several);
+    EXPECT_EQ(list->within(c.frames), c.within);
+    EXPECT_EQ(list->firstPast(c.frames), c.past);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FrameListTest,
+    ::testing::Values(
+        ListCase{"All", "all", true, true, 17, {{1, 17}}, std::nullopt},
+        ListCase{"OneNumber", "3", true, false, 17, {{3, 3}}, std::nullopt},
+        ListCase{
+            "NumbersAndRanges", "1,3,5-9", true, true, 17, {{1, 1}, {3, 3}, {5, 9}}, std::nullopt},
+        ListCase{"SortedAndMerged", "9-12,2,3,10", true, true, 17, {{2, 3}, {9, 12}}, std::nullopt},
+        ListCase{"OneFrameRange", "4-4", true, false, 17, {{4, 4}}, std::nullopt},
+        ListCase{"RangePastTheEnd", "2,15-20", true, true, 17, {{2, 2}, {15, 17}}, 18},
+        ListCase{"NumberPastTheEnd", "1,30", true, true, 17, {{1, 1}}, 30},
+        ListCase{"LargestNumber", "18446744073709551615", true, false, 1, {}, kMax},
+        ListCase{"Zero", "0", false}, ListCase{"Empty", "", false},
+        ListCase{"EmptyItem", "1,,2", false}, ListCase{"TrailingComma", "1,", false},
+        ListCase{"BackwardRange", "5-3", false}, ListCase{"OpenRange", "5-", false},
+        ListCase{"Space", "1, 2", false}, ListCase{"Sign", "+1", false},
+        ListCase{"CapitalAll", "ALL", false},
+        ListCase{"BeyondSixtyFourBits", "18446744073709551616", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StepCase {
+    const char* name;
+    std::uint64_t current, count;
+    FrameStep step;
+    std::optional<std::uint64_t> target;
+};
+
+class StepFrameTest : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(StepFrameTest, MovesWithinTheFileOrNotAtAll) {
+    EXPECT_EQ(stepFrame(GetParam().current, GetParam().count, GetParam().step), GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StepFrameTest,
+    ::testing::Values(StepCase{"Next", 2, 17, FrameStep::Next, 3},
+                      StepCase{"NextOfTheLast", 17, 17, FrameStep::Next, std::nullopt},
+                      StepCase{"Previous", 2, 17, FrameStep::Previous, 1},
+                      StepCase{"PreviousOfTheFirst", 1, 17, FrameStep::Previous, std::nullopt},
+                      StepCase{"First", 9, 17, FrameStep::First, 1},
+                      StepCase{"FirstWhenOnIt", 1, 17, FrameStep::First, std::nullopt},
+                      StepCase{"Last", 9, 17, FrameStep::Last, 17},
+                      StepCase{"LastWhenOnIt", 17, 17, FrameStep::Last, std::nullopt},
+                      StepCase{"OneFrameNext", 1, 1, FrameStep::Next, std::nullopt},
+                      StepCase{"OneFrameLast", 1, 1, FrameStep::Last, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PixelOrderNames, RoundTripAndRefuseOthers) {
+    const std::pair<PixelOrder, const char*> names[] = {{PixelOrder::Uyvy, "UYVY"},
+                                                        {PixelOrder::Yuy2, "YUY2"},
+                                                        {PixelOrder::Yvyu, "YVYU"},
+                                                        {PixelOrder::Vyuy, "VYUY"}};
+    for (const auto& [order, name] : names) {
+        EXPECT_EQ(pixelOrderName(order), name);
+        EXPECT_EQ(pixelOrderFromName(name), order) << name;
+    }
+    for (const char* other : {"", "uyvy", "YUYV", "UYVY ", "NV12"})
+        EXPECT_EQ(pixelOrderFromName(other), std::nullopt) << other;
+}
+
+TEST(PixelOrderNames, AcceptTheOptionSpellings) {
+    const std::pair<const char*, PixelOrder> spellings[] = {
+        {"uyvy", PixelOrder::Uyvy},    {"yuy2", PixelOrder::Yuy2},    {"yvyu", PixelOrder::Yvyu},
+        {"vyuy", PixelOrder::Vyuy},    {"uyvy422", PixelOrder::Uyvy}, {"yuyv422", PixelOrder::Yuy2},
+        {"yvyu422", PixelOrder::Yvyu},
+    };
+    for (const auto& [text, order] : spellings)
+        EXPECT_EQ(pixelOrderFromOption(text), order) << text;
+    for (const char* other : {"", "UYVY", "yuyv", "vyuy422", "nv12"})
+        EXPECT_EQ(pixelOrderFromOption(other), std::nullopt) << other;
+}
+
+}  // namespace
+}  // namespace tintora

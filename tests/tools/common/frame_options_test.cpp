@@ -1,0 +1,139 @@
+// Tests of how a command-line program reads each word of its command line and answers --help,
+// --version and a usage error.
+#include "tools/common/frame_options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "base/error.h"
+#include "base/whole_number.h"
+#include "format/frame_geometry.h"
+
+namespace tintora {
+namespace {
+
+struct Parsed {
+    enum class Action { Run, Help, Version, UsageError };
+    Action action = Action::Run;
+    std::string error;
+};
+
+constexpr ProgramTexts kTexts{"prog", "usage: prog FILE", "Does things.\n", "1.2.3"};
+
+struct AnswerCase {
+    const char* name;
+    Parsed parsed;
+    std::optional<int> status;
+    const char* out;
+    const char* err;
+};
+
+class AnswerCommandLine : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerCommandLine, WritesEachAnswerToItsStreamWithItsStatus) {
+    const AnswerCase& c = GetParam();
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(answerCommandLine(kTexts, c.parsed, out, err), c.status);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, AnswerCommandLine,
+    ::testing::Values(
+        AnswerCase{"Help", {Parsed::Action::Help, {}}, 0, "usage: prog FILE\n\nDoes things.\n", ""},
+        AnswerCase{"Version", {Parsed::Action::Version, {}}, 0, "prog 1.2.3\n", ""},
+        AnswerCase{"UsageError",
+                   {Parsed::Action::UsageError, "no FILE given"},
+                   2,
+                   "",
+                   "prog: no FILE given\nusage: prog FILE\n"},
+        AnswerCase{"RunIsLeftToTheProgram", {Parsed::Action::Run, {}}, std::nullopt, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The command-line programs print English texts for the core's failures, whose own texts stay
+// the window's.
+struct FailureCase {
+    const char* name;
+    std::function<void()> fail;
+    const char* windowText;  // none for a failure that is no Error
+    const char* commandLineText;
+};
+
+class CommandLineText : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(CommandLineText, IsEnglishAndLeavesTheWindowsTextAlone) {
+    const FailureCase& c = GetParam();
+    try {
+        c.fail();
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(commandLineText(e), c.commandLineText);
+        if (c.windowText != nullptr) {
+            EXPECT_EQ(errorText(e), c.windowText);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CommandLineText,
+    ::testing::Values(
+        FailureCase{"FrameSizeTooLarge", [] { checkFrameSize(50000, 50000); },
+                    "フレームサイズ 50000×50000 は扱えません",
+                    "frame size 50000x50000 cannot be handled: width and height must be at least "
+                    "1 and width x height x 3 at most 2147483647"},
+        FailureCase{"FrameSizeZero", [] { checkFrameSize(0, 486); },
+                    "フレームサイズ 0×486 は扱えません",
+                    "frame size 0x486 cannot be handled: width and height must be at least 1 and "
+                    "width x height x 3 at most 2147483647"},
+        FailureCase{"NotAWholeNumber", [] { strToInt("12a"); }, "'12a' は整数ではありません",
+                    "'12a' is not a whole number"},
+        FailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, nullptr, "out of memory"},
+        FailureCase{"OtherErrorAsItStands", [] { throw Error("plain text"); }, "plain text",
+                    "plain text"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WordCase {
+    const char* name;
+    const char* arg;
+    bool optionsEnded;
+    CommandWord::Kind kind;
+    const char* option;
+    std::optional<std::string> attached;
+};
+
+class ReadCommandWord : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(ReadCommandWord, TellsFilesFromOptionsAndSplitsOffTheAttachedText) {
+    const WordCase& c = GetParam();
+    const CommandWord word = readCommandWord(c.arg, c.optionsEnded);
+    EXPECT_EQ(word.kind, c.kind);
+    EXPECT_EQ(word.name, c.option);
+    EXPECT_EQ(word.attached, c.attached);
+}
+
+using Kind = CommandWord::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Words, ReadCommandWord,
+    ::testing::Values(
+        WordCase{"file", "a.yuv", false, Kind::File, "", std::nullopt},
+        WordCase{"lone_dash_is_a_file", "-", false, Kind::File, "", std::nullopt},
+        WordCase{"option_after_double_dash_is_a_file", "--size=8x2", true, Kind::File, "",
+                 std::nullopt},
+        WordCase{"double_dash", "--", false, Kind::EndOfOptions, "", std::nullopt},
+        WordCase{"long_with_value", "--size=8x2", false, Kind::Option, "--size", "8x2"},
+        WordCase{"long_with_empty_value", "--size=", false, Kind::Option, "--size", ""},
+        WordCase{"long_alone", "--csv", false, Kind::Option, "--csv", std::nullopt},
+        WordCase{"short_alone", "-s", false, Kind::Option, "-s", std::nullopt},
+        WordCase{"short_with_value", "-s8x2", false, Kind::Option, "-s", "8x2"},
+        WordCase{"short_flags_grouped", "-qs", false, Kind::Option, "-q", "s"}),
+    [](const ::testing::TestParamInfo<WordCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tintora

@@ -1,0 +1,42 @@
+// Converting a frame of a packed 4:2:2 file straight into BMP file bytes, a band of rows at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "format/pixel_order.h"
+
+namespace tintora {
+
+// Holds buffers for one band of rows, made once for the frame size and reused for every file.
+// The bytes written are those of saveBitmapAsBmp for the frame DecodeFrame reads, but no
+// whole-frame buffer is ever made: the bottom band is read, converted and written first. Each band
+// is read on its own, so a read error leaves only the rest of that band reading as 255.
+class FrameToBmp {
+  public:
+    // bandBytes: about how many bytes of B, G, R rows one band holds (at least two rows).
+    FrameToBmp(std::int32_t width, std::int32_t height, std::size_t bandBytes = kBandBytes);
+
+    // Reads frame frameNumber (from 1) of the regular file `input`, its groups in the given order
+    // (bytes the file lacks read as 255, bytes past the frame are ignored) and writes the BMP file
+    // to `output` at its position. Returns 0, or the errno value of the write that failed.
+    // SIGXFSZ is ignored meanwhile, so a file-size limit gives EFBIG.
+    int write(int input, int output, std::uint64_t frameNumber = 1,
+              PixelOrder order = PixelOrder::Uyvy);
+
+    static constexpr std::size_t kBandBytes = 64 * 1024;
+
+  private:
+    void readBand(int input, std::uint64_t frameStart, std::size_t firstPixel, std::size_t pixels);
+
+    std::int32_t width_;
+    std::int32_t height_;
+    std::size_t stride_;
+    std::int32_t bandRows_;
+    std::unique_ptr<std::uint8_t[]> uyvy_;
+    std::unique_ptr<std::uint8_t[]> rgb_;
+    std::unique_ptr<std::uint8_t[]> bgr_;
+};
+
+}  // namespace tintora
