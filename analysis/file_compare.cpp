@@ -19,12 +19,11 @@ namespace {
 // can express, no file holds the bytes, so they all read as 255.
 void readAt(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t start,
             std::uint64_t skip = 0) {
-    constexpr auto kLimit = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
-    if (start > kLimit || kLimit - start < skip + size) {
-        std::memset(buffer, 255, size);
-        return;
-    }
-    readPaddedAt(fd, buffer, size, static_cast<off_t>(start + skip));
+    // A sum past 64 bits lies past the end of any file as well.
+    const std::uint64_t from = skip > std::numeric_limits<std::uint64_t>::max() - start
+                                   ? std::numeric_limits<std::uint64_t>::max()
+                                   : start + skip;
+    readPaddedFrom(fd, buffer, size, from);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace tintora {
@@ -81,6 +82,18 @@ std::size_t readPadded(int fd, std::uint8_t* buffer, std::size_t size) {
 
 std::size_t readPaddedAt(int fd, std::uint8_t* buffer, std::size_t size, off_t offset) {
     return fill(fd, buffer, size, offset);
+}
+
+bool blockAddressable(std::uint64_t offset, std::size_t size) {
+    return offset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size;
+}
+
+std::size_t readPaddedFrom(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    if (!blockAddressable(offset, size)) {
+        std::memset(buffer, 0xFF, size);
+        return 0;
+    }
+    return fill(fd, buffer, size, static_cast<off_t>(offset));
 }
 
 }  // namespace tintora

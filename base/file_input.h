@@ -44,4 +44,12 @@ std::size_t readPadded(int fd, std::uint8_t* buffer, std::size_t size);
 // As readPadded, but from the given offset, leaving the file position alone.
 std::size_t readPaddedAt(int fd, std::uint8_t* buffer, std::size_t size, off_t offset);
 
+// Whether a block of size bytes from offset lies within what a file offset can express. A block
+// beyond it lies past the end of any file, so all of it reads as 255.
+bool blockAddressable(std::uint64_t offset, std::size_t size);
+
+// As readPaddedAt, from an offset of any size: a block that no file offset reaches is set to 255
+// without reading, and gives 0.
+std::size_t readPaddedFrom(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset);
+
 }  // namespace tintora

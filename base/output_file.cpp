@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/paths.h"
+
 namespace tintora {
 
 namespace {
@@ -78,16 +80,6 @@ void removeTempAndDie(int signalNumber) {
     std::raise(signalNumber);
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string nameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 AtomicOutput::AtomicOutput(std::string finalName) : finalName_(std::move(finalName)) {}
@@ -97,8 +89,8 @@ AtomicOutput::~AtomicOutput() {
 }
 
 std::string AtomicOutput::open() {
-    const std::string folder = folderOf(finalName_);
-    const std::string name = nameOf(finalName_);
+    const std::string folder = ExtractDir(finalName_);
+    const std::string name = ExtractFileName(finalName_);
     const std::string unique = std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         // A hidden name beside the output; a shorter one if the output's name is near the limit.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "base/file_input.h"
 
@@ -47,7 +46,7 @@ void BackgroundReader::readBlock() {
     std::size_t chunk = std::min<std::size_t>(chunkBytes_, 64 * 1024);
     // An offset beyond what the system can address lies past the end of any file; once a read
     // comes up short, so does everything after it.
-    bool ended = offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size;
+    bool ended = !blockAddressable(offset, size);
     for (std::size_t at = 0; at < size;) {
         const std::size_t bytes = std::min(chunk, size - at);
         if (ended) {

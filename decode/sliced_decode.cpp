@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "base/file_input.h"
 #include "colour/conversion.h"
@@ -56,7 +55,7 @@ void DecodeFrameInSlices(int fd, std::uint8_t* frameBuffer, std::int32_t width, 
     }
     // Read here otherwise. An offset beyond what the system can address lies past the end of
     // any file; once a read comes up short, so does everything after it.
-    bool ended = offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - wanted;
+    bool ended = !blockAddressable(offset, wanted);
     std::size_t readUpTo = 0;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t first = 0; first < pixels; first += kDecodeSlicePixels) {

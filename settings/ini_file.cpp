@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_writing.h"
+#include "base/output_file.h"
+#include "base/paths.h"
 #include "base/whole_number.h"
 
 namespace tintora {
@@ -211,27 +214,6 @@ std::string absolutePath(const std::string& path) {
     return cwd + path;
 }
 
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Creates each missing folder of an absolute path, new ones private to the user.
 bool makeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
@@ -391,7 +373,8 @@ void IniFile::writeString(const std::string& section, const std::string& key,
     } else if (errno != ENOENT) {
         throw refused;
     }
-    const std::string folder = folderOf(target);
+    // The folder as a name to open: "." for a name without one.
+    const std::string folder = ExtractDir(target).empty() ? "." : ExtractDir(target);
     struct stat folderStat {};
     if (createFolder_ && ::stat(folder.c_str(), &folderStat) != 0 && errno == ENOENT &&
         !makeFolders(folder)) {
@@ -404,10 +387,12 @@ void IniFile::writeString(const std::string& section, const std::string& key,
 
     const std::string newContent = editedContent(content, section, key, value);
 
-    std::string tempName = target + ".XXXXXX";
-    int fd = ::mkstemp(tempName.data());
-    if (fd < 0)
+    // Written beside the file under another name and renamed over it, so that the file is
+    // always whole: the old content or the new.
+    AtomicOutput output(target);
+    if (!output.open().empty())
         throw refused;
+    const int fd = output.fd();
     mode_t mode;
     if (exists) {
         mode = st.st_mode & 07777;
@@ -420,12 +405,9 @@ void IniFile::writeString(const std::string& section, const std::string& key,
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, newContent) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tempName.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempName.c_str());
+    // A file that did not get its mode, its content or onto the disk is removed unrenamed.
+    if (::fchmod(fd, mode) != 0 || writeAll(fd, newContent.data(), newContent.size()) != 0 ||
+        ::fsync(fd) != 0 || !output.commit().empty()) {
         throw refused;
     }
     // Make the rename itself durable; the new file is already complete either way.

@@ -267,8 +267,7 @@ class StepSource {
             return *options_.output;
         }
         if (options_.output) {
-            const auto slash = input.rfind('/');
-            const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+            const std::string name = ExtractFileName(input);
             std::string folder = *options_.output;
             if (folder.back() != '/') {
                 folder += '/';
@@ -586,8 +585,7 @@ std::string frameOutputName(const std::string& input, OutputFormat format, std::
 }
 
 std::string defaultOutputName(const std::string& input, OutputFormat format) {
-    const auto slash = input.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t nameStart = ExtractDir(input).size();
     const auto dot = input.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > nameStart;
     const std::string stem = hasExtension ? input.substr(0, dot) : input;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "base/file_input.h"
 #include "base/file_writing.h"
@@ -47,13 +46,12 @@ void FrameToBmp::readBand(int input, std::uint64_t frameStart, std::size_t first
     // firstPixel is even, so the band starts on a group.
     const std::size_t wanted = (pixels + 1) / 2 * 4;
     const std::uint64_t offset = frameStart + firstPixel * 2;
-    // A band beyond what the system can address lies past the end of any file.
-    if (offset < frameStart ||
-        offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - wanted) {
+    // A band whose offset overflows lies past the end of any file.
+    if (offset < frameStart) {
         std::memset(uyvy_.get(), 0xFF, wanted);
         return;
     }
-    readPaddedAt(input, uyvy_.get(), wanted, static_cast<off_t>(offset));
+    readPaddedFrom(input, uyvy_.get(), wanted, offset);
 }
 
 int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrder order) {
