@@ -3,7 +3,6 @@
 
 #include "analysis/squared_error_kernels_x86.h"
 #include "base/kernel_choice.h"
-#include "colour/convert_kernels_x86.h"
 
 namespace tintora {
 
@@ -18,12 +17,12 @@ void addSquaredErrorsScalar(const std::uint8_t* a, const std::uint8_t* b, std::s
 }
 
 std::span<const SquaredErrorKernelInfo> squaredErrorKernels() {
-    // Probed once: the CPU cannot change while the program runs. SSE2 is part of x86-64.
+    // Probed once: the CPU cannot change while the program runs.
     static const SquaredErrorKernelInfo kernels[] = {
         {"scalar", &addSquaredErrorsScalar, true},
 #if defined(__x86_64__)
-        {"sse2", &x86::addSquaredErrorsSse2, true},
-        {"avx2", &x86::addSquaredErrorsAvx2, x86::avx2Supported()},
+        {"sse2", &x86::addSquaredErrorsSse2, cpuRuns(InstructionSet::Sse2)},
+        {"avx2", &x86::addSquaredErrorsAvx2, cpuRuns(InstructionSet::Avx2)},
 #endif
     };
     return kernels;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/kernel_choice.h"
+
 namespace tintora {
 
 // Sums of squared byte differences, element p for the bytes at position p of every group. Which
@@ -17,11 +19,8 @@ using PositionSums = std::array<std::uint64_t, 4>;
 using SquaredErrorKernel = void (*)(const std::uint8_t* a, const std::uint8_t* b,
                                     std::size_t groups, PositionSums& sums);
 
-struct SquaredErrorKernelInfo {
-    const char* name;  // "scalar", "sse2", "avx2"
-    SquaredErrorKernel run;
-    bool supported;  // this CPU can run it
-};
+// A row of the family's table: "scalar", "sse2", "avx2".
+using SquaredErrorKernelInfo = KernelRow<SquaredErrorKernel>;
 
 // The portable reference kernel.
 void addSquaredErrorsScalar(const std::uint8_t* a, const std::uint8_t* b, std::size_t groups,

@@ -12,9 +12,11 @@ std::span<const KernelInfo> convertKernels() {
     static const KernelInfo kernels[] = {
         {"scalar", &convertPixelsScalar, true, &convertPixelsScalar},
 #if defined(__x86_64__)
-        {"ssse3", &x86::convertPixelsSsse3, x86::ssse3Supported(), &x86::convertPixelsSsse3},
-        {"avx2", &x86::convertPixelsAvx2, x86::avx2Supported(), &x86::convertPixelsAvx2},
-        {"avx512", &x86::convertPixelsAvx512, x86::avx512Supported(), &x86::convertPixelsAvx512},
+        {"ssse3", &x86::convertPixelsSsse3, cpuRuns(InstructionSet::Ssse3Sse41),
+         &x86::convertPixelsSsse3},
+        {"avx2", &x86::convertPixelsAvx2, cpuRuns(InstructionSet::Avx2), &x86::convertPixelsAvx2},
+        {"avx512", &x86::convertPixelsAvx512, cpuRuns(InstructionSet::Avx512Vbmi),
+         &x86::convertPixelsAvx512},
 #endif
     };
     return kernels;

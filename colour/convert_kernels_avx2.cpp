@@ -133,11 +133,6 @@ TINTORA_TARGET void convertPixelsAvx2(const std::uint8_t* packed, std::uint8_t* 
     convertPixelsScalar(packed + done * 2, rgb + done * 3, pixelCount - done, order);
 }
 
-bool avx2Supported() {
-    __builtin_cpu_init();  // the probe may run from a static constructor
-    return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace tintora::x86
 
 #endif

@@ -148,7 +148,7 @@ TINTORA_TARGET inline void convertRun(const std::uint8_t* uyvy, std::uint8_t* rg
     // The last groups through masked loads and stores, which touch none of the bytes left out.
     if (done < pixelCount) {
         const std::size_t pixels = pixelCount - done;
-        const std::size_t inBytes = (pixels + 1) / 2 * 4;
+        const std::size_t inBytes = groupBytes(pixels);
         const std::size_t outBytes = pixels * 3;
         const std::uint8_t* in = uyvy + done * 2;
         const __m512i groups0 = _mm512_maskz_loadu_epi8(firstBytes(inBytes), in);
@@ -177,12 +177,6 @@ TINTORA_TARGET void convertPixelsAvx512(const std::uint8_t* packed, std::uint8_t
     }
     const std::array<char, 64> pattern = inLanes(toUyvyPattern(order));
     convertRun<true>(packed, rgb, pixelCount, load(pattern));
-}
-
-bool avx512Supported() {
-    __builtin_cpu_init();  // the probe may run from a static constructor
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi");
 }
 
 }  // namespace tintora::x86

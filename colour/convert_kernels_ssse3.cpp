@@ -118,11 +118,6 @@ TINTORA_TARGET void convertPixelsSsse3(const std::uint8_t* packed, std::uint8_t*
     convertPixelsScalar(packed + done * 2, rgb + done * 3, pixelCount - done, order);
 }
 
-bool ssse3Supported() {
-    __builtin_cpu_init();  // the probe may run from a static constructor
-    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
-}
-
 }  // namespace tintora::x86
 
 #endif

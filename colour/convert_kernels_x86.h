@@ -74,10 +74,6 @@ void convertPixelsAvx2(const std::uint8_t* packed, std::uint8_t* rgb, std::size_
 void convertPixelsAvx512(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
                          PixelOrder order);
 
-bool ssse3Supported();
-bool avx2Supported();
-bool avx512Supported();
-
 }  // namespace tintora::x86
 
 #endif

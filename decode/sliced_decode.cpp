@@ -60,8 +60,8 @@ void DecodeFrameInSlices(int fd, std::uint8_t* frameBuffer, std::int32_t width, 
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t first = 0; first < pixels; first += kDecodeSlicePixels) {
         const std::size_t count = std::min(kDecodeSlicePixels, pixels - first);
-        const std::size_t at = first * 2;
-        const std::size_t end = at + std::min((count + 1) / 2 * 4, wanted - at);
+        const std::size_t at = groupOffset(first);
+        const std::size_t end = at + std::min(groupBytes(count), wanted - at);
         if (ahead != nullptr) {
             ahead->waitFor(end);
         }

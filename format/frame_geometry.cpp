@@ -6,12 +6,18 @@
 #include <string>
 
 #include "base/error.h"
+#include "format/pixel_order.h"
 
 namespace tintora {
 
 bool frameSizeAccepted(std::int32_t width, std::int32_t height) {
     // width * height always fits 64 bits, but three times it may not: divide the limit instead.
     return width >= 1 && height >= 1 && std::int64_t{width} * height <= std::int64_t{INT32_MAX} / 3;
+}
+
+bool frameSizeAccepted64(std::uint64_t width, std::uint64_t height) {
+    return width <= INT32_MAX && height <= INT32_MAX &&
+           frameSizeAccepted(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
 }
 
 void checkFrameSize(std::int32_t width, std::int32_t height) {
@@ -26,7 +32,7 @@ std::size_t frameInputBytes(std::int32_t width, std::int32_t height) {
     if (width < 1 || height < 1)
         return 0;
     const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    return (pixels + 1) / 2 * 4;
+    return groupBytes(pixels);
 }
 
 std::size_t frameBufferBytes(std::int32_t width, std::int32_t height) {

@@ -9,6 +9,8 @@ namespace tintora {
 
 // Whether width and height are at least 1 and width * height * 3 fits a signed 32-bit number.
 bool frameSizeAccepted(std::int32_t width, std::int32_t height);
+// The same for sizes read as 64-bit numbers: false for any beyond the 32-bit range.
+bool frameSizeAccepted64(std::uint64_t width, std::uint64_t height);
 // Throws Error("フレームサイズ <w>×<h> は扱えません") unless frameSizeAccepted(width, height).
 void checkFrameSize(std::int32_t width, std::int32_t height);
 

@@ -15,12 +15,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A frame size no buffer can hold is no candidate: the same limit the frame state applies.
-bool holdable(std::uint64_t width, std::uint64_t height) {
-    return width <= INT32_MAX && height <= INT32_MAX &&
-           frameSizeAccepted(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
-}
-
 // Reads the digits at text[pos..], advancing pos; none when there are none or they exceed 64 bits.
 std::optional<std::uint64_t> readNumber(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos;
@@ -80,7 +74,7 @@ std::optional<FrameSize> sizeFromFileName(std::string_view name) {
         ++pos;
         const std::optional<std::uint64_t> height = readNumber(name, pos);
         // A token such as "0x1F" or "99999x99999" names no frame; a later one may.
-        if (!width || !height || !holdable(*width, *height))
+        if (!width || !height || !frameSizeAccepted64(*width, *height))
             continue;
         return FrameSize{static_cast<std::int32_t>(*width), static_cast<std::int32_t>(*height)};
     }

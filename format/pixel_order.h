@@ -1,6 +1,7 @@
 // The four byte orders of packed 4:2:2 pixel pairs and their names.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +13,17 @@ enum class PixelOrder { Uyvy, Yuy2, Yvyu, Vyuy };
 
 inline constexpr PixelOrder kPixelOrders[] = {PixelOrder::Uyvy, PixelOrder::Yuy2, PixelOrder::Yvyu,
                                               PixelOrder::Vyuy};
+
+// Bytes of the whole groups that hold `pixels` pixels, two pixels to a 4-byte group: a last odd
+// pixel takes a whole group.
+constexpr std::size_t groupBytes(std::size_t pixels) {
+    return (pixels + 1) / 2 * 4;
+}
+
+// Offset of the group that holds pixel `pixel`, counted from the first pixel's group.
+constexpr std::size_t groupOffset(std::size_t pixel) {
+    return pixel / 2 * 4;
+}
 
 // Where each component lies within a 4-byte group (0..3).
 struct GroupLayout {

@@ -29,8 +29,8 @@ std::span<const ExpandKernelInfo> expandRgbKernels() {
     static const ExpandKernelInfo kernels[] = {
         {"scalar", &expandRgbRowScalar, true},
 #if defined(__x86_64__)
-        {"ssse3", &x86::expandRgbRowSsse3, x86::swapSsse3Supported()},
-        {"avx2", &x86::expandRgbRowAvx2, x86::swapAvx2Supported()},
+        {"ssse3", &x86::expandRgbRowSsse3, cpuRuns(InstructionSet::Ssse3)},
+        {"avx2", &x86::expandRgbRowAvx2, cpuRuns(InstructionSet::Avx2)},
 #endif
     };
     return kernels;
@@ -47,9 +47,9 @@ std::span<const ExpandKernelInfo> expandKernels() {
     static const ExpandKernelInfo kernels[] = {
         {"scalar", &expandBgrRowScalar, true},
 #if defined(__x86_64__)
-        {"ssse3", &x86::expandBgrRowSsse3, x86::swapSsse3Supported()},
-        {"avx2", &x86::expandBgrRowAvx2, x86::swapAvx2Supported()},
-        {"avx512", &x86::expandBgrRowAvx512, x86::swapAvx512Supported()},
+        {"ssse3", &x86::expandBgrRowSsse3, cpuRuns(InstructionSet::Ssse3)},
+        {"avx2", &x86::expandBgrRowAvx2, cpuRuns(InstructionSet::Avx2)},
+        {"avx512", &x86::expandBgrRowAvx512, cpuRuns(InstructionSet::Avx512Vbmi)},
 #endif
     };
     return kernels;

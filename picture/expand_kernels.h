@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/kernel_choice.h"
+
 namespace tintora {
 
 class Bitmap;
@@ -15,11 +17,8 @@ class Bitmap;
 // `pixels` values; the two ranges must not overlap. The input may have any alignment.
 using ExpandKernel = void (*)(const std::uint8_t* bgr, std::uint32_t* out, std::size_t pixels);
 
-struct ExpandKernelInfo {
-    const char* name;  // "scalar", "ssse3", "avx2", "avx512"
-    ExpandKernel run;
-    bool supported;  // this CPU can run it
-};
+// A row of the family's table: "scalar", "ssse3", "avx2", "avx512".
+using ExpandKernelInfo = KernelRow<ExpandKernel>;
 
 // Every expand kernel built into this program, the portable scalar one first.
 std::span<const ExpandKernelInfo> expandKernels();

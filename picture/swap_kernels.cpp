@@ -22,9 +22,9 @@ std::span<const SwapKernelInfo> swapKernels() {
     static const SwapKernelInfo kernels[] = {
         {"scalar", &swapRedBlueScalar, true},
 #if defined(__x86_64__)
-        {"ssse3", &x86::swapRedBlueSsse3, x86::swapSsse3Supported()},
-        {"avx2", &x86::swapRedBlueAvx2, x86::swapAvx2Supported()},
-        {"avx512", &x86::swapRedBlueAvx512, x86::swapAvx512Supported()},
+        {"ssse3", &x86::swapRedBlueSsse3, cpuRuns(InstructionSet::Ssse3)},
+        {"avx2", &x86::swapRedBlueAvx2, cpuRuns(InstructionSet::Avx2)},
+        {"avx512", &x86::swapRedBlueAvx512, cpuRuns(InstructionSet::Avx512Vbmi)},
 #endif
     };
     return kernels;

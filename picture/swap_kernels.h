@@ -5,17 +5,16 @@
 #include <cstdint>
 #include <span>
 
+#include "base/kernel_choice.h"
+
 namespace tintora {
 
 // Copies `pixels` R, G, B triples from rgb to bgr as B, G, R. Reads and writes exactly
 // pixels * 3 bytes at each side; the two ranges must not overlap. Any alignment.
 using SwapKernel = void (*)(const std::uint8_t* rgb, std::uint8_t* bgr, std::size_t pixels);
 
-struct SwapKernelInfo {
-    const char* name;  // "scalar", "ssse3", "avx2", "avx512"
-    SwapKernel run;
-    bool supported;  // this CPU can run it
-};
+// A row of the family's table: "scalar", "ssse3", "avx2", "avx512".
+using SwapKernelInfo = KernelRow<SwapKernel>;
 
 // Every swap kernel built into this program, the portable scalar one first.
 std::span<const SwapKernelInfo> swapKernels();

@@ -62,11 +62,6 @@ TINTORA_TARGET void swapRedBlueAvx2(const std::uint8_t* rgb, std::uint8_t* bgr,
     swapRedBlueSsse3(rgb, bgr, pixels % 32);
 }
 
-bool swapAvx2Supported() {
-    __builtin_cpu_init();  // the probe may run from a static constructor
-    return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace tintora::x86
 
 #endif

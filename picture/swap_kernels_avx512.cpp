@@ -56,12 +56,6 @@ TINTORA_TARGET void swapRedBlueAvx512(const std::uint8_t* rgb, std::uint8_t* bgr
     swapRedBlueAvx2(rgb, bgr, pixels % 64);
 }
 
-bool swapAvx512Supported() {
-    __builtin_cpu_init();  // the probe may run from a static constructor
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi");
-}
-
 }  // namespace tintora::x86
 
 #endif

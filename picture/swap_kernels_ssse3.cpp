@@ -55,11 +55,6 @@ TINTORA_TARGET void swapRedBlueSsse3(const std::uint8_t* rgb, std::uint8_t* bgr,
     swapRedBlueScalar(rgb, bgr, pixels % 16);
 }
 
-bool swapSsse3Supported() {
-    __builtin_cpu_init();  // the probe may run from a static constructor
-    return __builtin_cpu_supports("ssse3");
-}
-
 }  // namespace tintora::x86
 
 #endif

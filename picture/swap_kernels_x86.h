@@ -38,10 +38,6 @@ void swapRedBlueSsse3(const std::uint8_t* rgb, std::uint8_t* bgr, std::size_t pi
 void swapRedBlueAvx2(const std::uint8_t* rgb, std::uint8_t* bgr, std::size_t pixels);
 void swapRedBlueAvx512(const std::uint8_t* rgb, std::uint8_t* bgr, std::size_t pixels);
 
-bool swapSsse3Supported();
-bool swapAvx2Supported();
-bool swapAvx512Supported();
-
 }  // namespace tintora::x86
 
 #endif

@@ -30,7 +30,7 @@ FrameToBmp::FrameToBmp(std::int32_t width, std::int32_t height, std::size_t band
     }
     const std::size_t bandPixels =
         static_cast<std::size_t>(width_) * static_cast<std::size_t>(bandRows_);
-    uyvy_.reset(new std::uint8_t[(bandPixels + 1) / 2 * 4]);
+    uyvy_.reset(new std::uint8_t[groupBytes(bandPixels)]);
     rgb_.reset(new std::uint8_t[bandPixels * 3]);
     bgr_.reset(new std::uint8_t[stride_ * static_cast<std::size_t>(bandRows_)]);
     // The row padding is the same zero bytes for every band.
@@ -44,8 +44,8 @@ FrameToBmp::FrameToBmp(std::int32_t width, std::int32_t height, std::size_t band
 void FrameToBmp::readBand(int input, std::uint64_t frameStart, std::size_t firstPixel,
                           std::size_t pixels) {
     // firstPixel is even, so the band starts on a group.
-    const std::size_t wanted = (pixels + 1) / 2 * 4;
-    const std::uint64_t offset = frameStart + firstPixel * 2;
+    const std::size_t wanted = groupBytes(pixels);
+    const std::uint64_t offset = frameStart + groupOffset(firstPixel);
     // A band whose offset overflows lies past the end of any file.
     if (offset < frameStart) {
         std::memset(uyvy_.get(), 0xFF, wanted);
