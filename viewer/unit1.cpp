@@ -222,11 +222,15 @@ void TForm1::fitOuterSize() {
     // title bar can be reached.
     const QRect frame = frameGeometry();
     if (isVisible() && !available.contains(frame)) {
-        move(std::clamp(frame.left(), available.left(),
-                        std::max(available.left(), available.right() + 1 - frame.width())),
-             std::clamp(frame.top(), available.top(),
-                        std::max(available.top(), available.bottom() + 1 - frame.height())));
+        move(keptInside(frame, available));
     }
+}
+
+QPoint TForm1::keptInside(const QRect& frame, const QRect& available) {
+    return {std::clamp(frame.left(), available.left(),
+                       std::max(available.left(), available.right() + 1 - frame.width())),
+            std::clamp(frame.top(), available.top(),
+                       std::max(available.top(), available.bottom() + 1 - frame.height()))};
 }
 
 QMargins TForm1::frameMargins() const {
@@ -342,11 +346,7 @@ void TForm1::fitWindow(QSize frameSize) {
     resize(clientWidth, menuHeightFor(clientWidth) + top + view.height());
     if (view != shown || clientWidth != view.width()) {
         // A window filling the screen, or widened for a label, belongs on it.
-        const QRect outer = frameGeometry();
-        move(std::clamp(outer.left(), available.left(),
-                        std::max(available.left(), available.right() + 1 - outer.width())),
-             std::clamp(outer.top(), available.top(),
-                        std::max(available.top(), available.bottom() + 1 - outer.height())));
+        move(keptInside(frameGeometry(), available));
     }
 }
 

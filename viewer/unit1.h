@@ -186,6 +186,9 @@ class TForm1 : public QMainWindow, public FrameState {
     void updateSaveEnabled();
     // Sizes the window so that its outer size, frame included, is outerSize_.
     void fitOuterSize();
+    // The top-left corner that puts a window whose frame is `frame` inside `available`, as near
+    // to where it is as it can be (at the top-left corner where it does not fit).
+    static QPoint keptInside(const QRect& frame, const QRect& available);
     QMargins frameMargins() const;
     // Height of the menu bar at a client width.
     int menuHeightFor(int width) const;

@@ -137,7 +137,7 @@ void TForm1::Loupe1Click() {
     updateLoupe();
     placeLoupe();
     loupe_->show();
-    // Its frame is known once it is shown.
+    // Its size settles, and on some window systems its frame is known, once it is shown.
     placeLoupe();
 }
 
@@ -184,9 +184,7 @@ void TForm1::placeLoupe() {
     // Beside the window, right or left, where the screen has room for the whole loupe.
     const int right = window.right() + 1 + kGap;
     const int left = window.left() - kGap - size.width();
-    const int besideTop =
-        std::clamp(window.top(), available.top(),
-                   std::max(available.top(), available.bottom() + 1 - size.height()));
+    const int besideTop = keptInside(QRect(window.topLeft(), size), available).y();
     if (right + size.width() <= available.right() + 1) {
         loupe_->move(right, besideTop);
         return;
@@ -264,7 +262,7 @@ void TForm1::showZoomLabel() {
                               : QString::number(100 * level.factor)) +
                QStringLiteral("%");
     }
-    if (zoomLabel_->text() != text || zoomLabel_->isHidden() != text.isEmpty()) {
+    if (zoomLabel_->text() != text) {
         strip_->setText(zoomLabel_, text);
     }
 }

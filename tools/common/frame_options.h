@@ -90,8 +90,7 @@ ParsedLine usageErrorLine(std::string reason) {
 }
 
 // Flushes out and gives `status`; but when a write to out failed (a full disk, a closed pipe),
-// writes
-// "<program>: cannot write to standard output" with the system's reason to err and gives 2.
+// writes "<program>: cannot write to standard output" with the system's reason to err and gives 2.
 int checkOutputWritten(const ProgramTexts& texts, std::ostream& out, std::ostream& err, int status);
 
 // Answers a parsed command line whose `action` is Help, Version or UsageError (with its reason in
