@@ -33,7 +33,7 @@ FileComparer::FileComparer(std::int32_t width, std::int32_t height, PixelOrder o
       height_(height),
       order_(order),
       pixelCount_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
-      frameBytes_(frameInputBytes(width, height)) {}
+      frameBytes_(frameBytes(pixelFormat(order), width, height)) {}
 
 PlaneErrors FileComparer::compare(int fdA, int fdB, std::uint64_t frame) {
     if (!sliceA_) {
@@ -72,8 +72,9 @@ PlaneErrors FileComparer::compareWithDifference(int fdA, int fdB, std::uint64_t 
     readAt(fdA, frameA_.get(), frameBytes_, start);
     readAt(fdB, frameB_.get(), frameBytes_, start);
     // B's picture is made in the difference buffer, which then takes the difference in place.
-    convertPixels(frameA_.get(), rgbA_.get(), pixelCount_, order_);
-    convertPixels(frameB_.get(), difference_.get(), pixelCount_, order_);
+    const PixelFormat& format = pixelFormat(order_);
+    convertFramePixels(format, frameA_.get(), width_, height_, 0, pixelCount_, rgbA_.get());
+    convertFramePixels(format, frameB_.get(), width_, height_, 0, pixelCount_, difference_.get());
     differencePicture(rgbA_.get(), difference_.get(), difference_.get(), rgbBytes);
     return planeErrors(frameA_.get(), frameB_.get(), pixelCount_, order_);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "analysis/frame_compare.h"
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "analysis/squared_error_kernels.h"
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 

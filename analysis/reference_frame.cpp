@@ -17,9 +17,10 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
     if (file.get() < 0) {
         return false;
     }
-    if (width != width_ || height != height_ || !bytes_) {
+    const std::size_t byteCount = frameBytes(pixelFormat(order), width, height);
+    if (width != width_ || height != height_ || !bytes_ || byteCount != byteCount_) {
         // New buffers are made whole before the old ones go, so a failure leaves them as they were.
-        auto bytes = std::make_unique<std::uint8_t[]>(frameInputBytes(width, height));
+        auto bytes = std::make_unique<std::uint8_t[]>(byteCount);
         auto rgb = std::make_unique<std::uint8_t[]>(frameBufferBytes(width, height));
         auto difference = std::make_unique<std::uint8_t[]>(frameBufferBytes(width, height));
         bytes_ = std::move(bytes);
@@ -27,6 +28,7 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
         difference_ = std::move(difference);
         width_ = width;
         height_ = height;
+        byteCount_ = byteCount;
     }
     struct stat info {};
     fileLength_ = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -39,12 +41,11 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
 }
 
 bool ReferenceFrame::holdsFrame() const {
-    return bytes_ && frameOffset(frame_, frameInputBytes(width_, height_)) < fileLength_;
+    return bytes_ && frameOffset(frame_, byteCount_) < fileLength_;
 }
 
 bool ReferenceFrame::lengthMatches(std::uint64_t frameCount) const {
-    const std::uint64_t frameBytes = frameInputBytes(width_, height_);
-    return fitsWholeFrames(fileLength_, frameBytes) && fileLength_ / frameBytes == frameCount;
+    return fitsWholeFrames(fileLength_, byteCount_) && fileLength_ / byteCount_ == frameCount;
 }
 
 std::size_t ReferenceFrame::pixels() const {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/frame_compare.h"
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 
@@ -56,6 +56,7 @@ class ReferenceFrame {
     std::uint64_t frame_ = 1;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
+    std::size_t byteCount_ = 0;  // raw bytes of one frame at the size and order of the last load
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::unique_ptr<std::uint8_t[]> rgb_;
     std::unique_ptr<std::uint8_t[]> difference_;

@@ -1,10 +1,10 @@
-// The exact conversion of packed 4:2:2 pixels to 8-bit RGB.
+// The exact conversion of raw YUV pixels to 8-bit RGB.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 
@@ -31,6 +31,14 @@ void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixe
 // As above, with each group's bytes in the given order.
 void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
                    PixelOrder order);
+
+// Converts pixels first .. first + count - 1 (counted row by row from the top left) of a
+// width x height frame of the given format whose raw bytes start at `frame` into count R, G, B
+// triples, with the kernel family the format names. `first` is even; the frame's bytes hold every
+// sample of those pixels (leadingBytes). Uses the fastest kernel this CPU runs.
+void convertFramePixels(const PixelFormat& format, const std::uint8_t* frame, std::int32_t width,
+                        std::int32_t height, std::size_t first, std::size_t count,
+                        std::uint8_t* rgb);
 
 // The portable reference kernels with the same contracts.
 void convertPixelsScalar(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 // How the kernels reach the exact chroma terms with small integers (db = Cb - 128, dr = Cr - 128):
 //

@@ -22,12 +22,14 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
 
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                  std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order) {
-    const std::size_t wanted = frameInputBytes(width, height);
+    const PixelFormat& format = pixelFormat(order);
+    const std::size_t wanted = frameBytes(format, width, height);
     if (wanted == 0)
         return;
     readPaddedFrom(fd, input, wanted, frameOffset(frameNumber, wanted));
-    convertPixels(input, frameBuffer,
-                  static_cast<std::size_t>(width) * static_cast<std::size_t>(height), order);
+    convertFramePixels(format, input, width, height, 0,
+                       static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                       frameBuffer);
 }
 
 }  // namespace tintora

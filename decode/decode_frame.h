@@ -1,9 +1,9 @@
-// Decoding one frame of a packed 4:2:2 file into an RGB frame buffer.
+// Decoding one frame of a raw YUV file into an RGB frame buffer.
 #pragma once
 
 #include <cstdint>
 
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 
@@ -13,7 +13,8 @@ namespace tintora {
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                  std::uint8_t* input);
 
-// Decodes frame frameNumber (from 1) of a file of such frames, its groups in the given order. Reads
+// Decodes frame frameNumber (from 1) of a file of frames of the given format into `input`, which
+// holds at least frameBytes(format, width, height) bytes, and converts it. Reads
 // only that frame's bytes, from its offset, leaving the file position alone; bytes past the end of
 // the file count as 255.
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,

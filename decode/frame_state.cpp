@@ -57,8 +57,15 @@ void FrameState::AllocFrameBuffer() {
         reportAllocationFailure();
     // The file's bytes are read into a block kept with the frame buffer, so that loads of the
     // same size allocate nothing.
-    inputBuffer_ =
-        static_cast<std::uint8_t*>(std::malloc(frameInputBytes(FrameWidth, FrameHeight)));
+    holdInputBytes(tintora::frameBytes(pixelFormat(frameOrder_), FrameWidth, FrameHeight));
+}
+
+void FrameState::holdInputBytes(std::size_t bytes) {
+    if (inputBuffer_ != nullptr && bytes <= inputBytes_)
+        return;
+    std::free(inputBuffer_);
+    inputBuffer_ = static_cast<std::uint8_t*>(std::malloc(bytes));
+    inputBytes_ = inputBuffer_ != nullptr ? bytes : 0;
     if (inputBuffer_ == nullptr)
         reportAllocationFailure();
 }
@@ -68,6 +75,7 @@ void FrameState::FreeFrameBuffer() {
     FrameBuffer = nullptr;
     std::free(inputBuffer_);
     inputBuffer_ = nullptr;
+    inputBytes_ = 0;
 }
 
 int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText) {
@@ -98,9 +106,12 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
         FrameHeight = height;
         AllocFrameBuffer();
     }
+    // Formats of one size may take different bytes a frame.
+    const std::size_t inputBytes = tintora::frameBytes(pixelFormat(order), FrameWidth, FrameHeight);
+    holdInputBytes(inputBytes);
     struct stat info {};
     FileLength = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-    FrameCount = frameCount(FileLength, frameInputBytes(FrameWidth, FrameHeight));
+    FrameCount = frameCount(FileLength, inputBytes);
     if (sink != nullptr) {
         if (!reader_) {
             reader_ = std::make_unique<BackgroundReader>();

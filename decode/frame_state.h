@@ -1,6 +1,7 @@
 // The frame state of the viewer: current file, frame size, RGB buffer, and loading a file into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,7 +9,7 @@
 
 #include "decode/background_reader.h"
 #include "decode/sliced_decode.h"
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 
@@ -56,16 +57,21 @@ class FrameState {
     std::uint64_t FileLength = 0;
     std::uint64_t FrameCount = 1;
 
-    // The raw bytes of the frame in the buffer, frameInputBytes(FrameWidth, FrameHeight) of them
-    // (255 where the file had none), and their byte order; null while there is no buffer.
+    // The raw bytes of the frame in the buffer, frameBytes(pixelFormat(frameOrder()), FrameWidth,
+    // FrameHeight) of them (255 where the file had none), and their format; null while there is
+    // no buffer.
     const std::uint8_t* frameBytes() const {
         return FrameBuffer != nullptr ? inputBuffer_ : nullptr;
     }
     PixelOrder frameOrder() const { return frameOrder_; }
 
   private:
+    // Makes the raw-byte block hold at least `bytes`, keeping it when it already does.
+    void holdInputBytes(std::size_t bytes);
+
     // Raw bytes of the last load, kept for the next load of the same size.
     std::uint8_t* inputBuffer_ = nullptr;
+    std::size_t inputBytes_ = 0;
     PixelOrder frameOrder_ = PixelOrder::Uyvy;
     // Reads large frames ahead of their conversion when decoding in slices; made on first use.
     std::unique_ptr<BackgroundReader> reader_;

@@ -42,7 +42,8 @@ void DecodeFrameInSlices(int fd, std::uint8_t* frameBuffer, std::int32_t width, 
                          std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order,
                          DecodeSink& sink, BackgroundReader* reader) {
     sink.start(width, height);
-    const std::size_t wanted = frameInputBytes(width, height);
+    const PixelFormat& format = pixelFormat(order);
+    const std::size_t wanted = frameBytes(format, width, height);
     if (wanted == 0) {
         return;
     }
@@ -60,8 +61,8 @@ void DecodeFrameInSlices(int fd, std::uint8_t* frameBuffer, std::int32_t width, 
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t first = 0; first < pixels; first += kDecodeSlicePixels) {
         const std::size_t count = std::min(kDecodeSlicePixels, pixels - first);
-        const std::size_t at = groupOffset(first);
-        const std::size_t end = at + std::min(groupBytes(count), wanted - at);
+        // Bytes from the frame's start that hold every sample of this slice's pixels.
+        const std::size_t end = leadingBytes(format, width, height, first + count);
         if (ahead != nullptr) {
             ahead->waitFor(end);
         }
@@ -76,7 +77,7 @@ void DecodeFrameInSlices(int fd, std::uint8_t* frameBuffer, std::int32_t width, 
             readUpTo += bytes;
         }
         std::uint8_t* rgb = frameBuffer + first * 3;
-        convertPixels(input + at, rgb, count, order);
+        convertFramePixels(format, input, width, height, first, count, rgb);
         sink.slice(first, rgb, count);
     }
 }

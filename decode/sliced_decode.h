@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 
@@ -27,8 +27,8 @@ inline constexpr std::size_t kDecodeSlicePixels = 32768;
 // small frame is read whole by one call.
 inline constexpr std::size_t kDecodeReadBytes = std::size_t{1} << 20;
 
-// Decodes frame frameNumber (from 1) of a file of width x height frames, its groups in `order`,
-// as DecodeFrame does, leaving frameBuffer and `input` exactly as it leaves them; reads and
+// Decodes frame frameNumber (from 1) of a file of width x height frames of the format `order`
+// names, as DecodeFrame does, leaving frameBuffer and `input` exactly as it leaves them; reads and
 // converts one slice at a time and gives each converted slice to `sink` as soon as it is converted.
 // A frame of more than one read's bytes is read by `reader`, when one is given, while its first
 // slices are converted; otherwise the file is read here, a read's bytes at a time.

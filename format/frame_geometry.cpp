@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 
@@ -29,10 +29,7 @@ void checkFrameSize(std::int32_t width, std::int32_t height) {
 }
 
 std::size_t frameInputBytes(std::int32_t width, std::int32_t height) {
-    if (width < 1 || height < 1)
-        return 0;
-    const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    return groupBytes(pixels);
+    return frameBytes(pixelFormat(PixelOrder::Uyvy), width, height);
 }
 
 std::size_t frameBufferBytes(std::int32_t width, std::int32_t height) {

@@ -14,7 +14,8 @@ bool frameSizeAccepted64(std::uint64_t width, std::uint64_t height);
 // Throws Error("フレームサイズ <w>×<h> は扱えません") unless frameSizeAccepted(width, height).
 void checkFrameSize(std::int32_t width, std::int32_t height);
 
-// Bytes of UYVY input one frame occupies (whole groups), and bytes of its RGB buffer.
+// Bytes of UYVY input one frame occupies (whole groups; frameBytes gives any format's), and bytes
+// of its RGB buffer.
 std::size_t frameInputBytes(std::int32_t width, std::int32_t height);
 std::size_t frameBufferBytes(std::int32_t width, std::int32_t height);
 

@@ -86,8 +86,8 @@ bool fitsWholeFrames(std::uint64_t fileLength, std::uint64_t frameBytes) {
 }
 
 std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength,
-                                       FrameSize shown) {
-    if (fitsWholeFrames(fileLength, frameInputBytes(shown.width, shown.height)))
+                                       FrameSize shown, const PixelFormat& format) {
+    if (fitsWholeFrames(fileLength, frameBytes(format, shown.width, shown.height)))
         return std::nullopt;
     // The name says what the file holds, even when its last frame is cut short.
     if (const std::optional<FrameSize> named = sizeFromFileName(fileName))
@@ -96,7 +96,7 @@ std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t 
     std::optional<FrameSize> best;
     std::uint64_t bestBytes = 0;
     for (const FrameSize& size : kCandidateSizes) {
-        const std::uint64_t bytes = frameInputBytes(size.width, size.height);
+        const std::uint64_t bytes = frameBytes(format, size.width, size.height);
         if (fitsWholeFrames(fileLength, bytes) && bytes > bestBytes) {
             best = size;
             bestBytes = bytes;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "format/pixel_format.h"
+
 namespace tintora {
 
 struct FrameSize {
@@ -40,9 +42,10 @@ bool fitsWholeFrames(std::uint64_t fileLength, std::uint64_t frameBytes);
 // whole number of frames of that size (none otherwise, so none for an empty file): the size of the
 // name's token whether or not its frames fill the length, none when that is the size on show; with
 // no token, of the sizes of kCandidateSizes whose frames fill the length exactly, the one with the
-// largest frame (the fewest frames), none when no size fits.
+// largest frame (the fewest frames), none when no size fits. Frames are of the given format.
 std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength,
-                                       FrameSize shown);
+                                       FrameSize shown,
+                                       const PixelFormat& format = pixelFormat(PixelOrder::Uyvy));
 
 // A step through the frames of a file.
 enum class FrameStep { Next, Previous, First, Last };

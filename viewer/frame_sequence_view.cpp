@@ -27,9 +27,10 @@ FrameSequenceView::FrameSequenceView(QMenu* viewMenu, StripLabels& strip,
     orderMenu_ = viewMenu->addMenu(QStringLiteral("画素の並び(&P)"));
     orderGroup_ = new QActionGroup(this);
     orderGroup_->setExclusive(true);
-    for (PixelOrder order : kPixelOrders) {
+    for (const PixelFormat& format : kPixelFormats) {
+        const PixelOrder order = format.order;
         QAction* item = orderMenu_->addAction(
-            QString::fromUtf8(pixelOrderName(order).data(), pixelOrderName(order).size()));
+            QString::fromUtf8(format.name.data(), static_cast<qsizetype>(format.name.size())));
         item->setCheckable(true);
         orderGroup_->addAction(item);
         orderItems_[indexOf(order)] = item;
@@ -64,7 +65,7 @@ void FrameSequenceView::shown(const std::string& path, std::uint64_t fileLength,
     // has room, and never changes the window's size for it.
     strip_.setText(frameLabel_, QStringLiteral("フレーム %1/%2").arg(frame_).arg(frameCount),
                    frameCount <= 1);
-    candidate_ = sizeCandidate(path, fileLength, frameSize);
+    candidate_ = sizeCandidate(path, fileLength, frameSize, pixelFormat(order_));
     strip_.setText(
         candidateLabel_,
         candidate_

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "format/frame_sequence.h"
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 class QAction;
 class QActionGroup;
@@ -60,7 +60,7 @@ class FrameSequenceView : public QObject {
     QAction* separator_ = nullptr;
     QMenu* orderMenu_ = nullptr;
     QActionGroup* orderGroup_ = nullptr;
-    std::array<QAction*, 4> orderItems_{};
+    std::array<QAction*, std::size(kPixelFormats)> orderItems_{};
     QAction* candidateItem_ = nullptr;
     QLabel* frameLabel_ = nullptr;
     QLabel* candidateLabel_ = nullptr;

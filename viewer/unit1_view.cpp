@@ -153,8 +153,9 @@ void TForm1::updateLoupe() {
     const QPoint pixel = loupePixel_.value_or(QPoint(0, 0));
     loupePixel_ =
         QPoint(std::clamp(pixel.x(), 0, FrameWidth - 1), std::clamp(pixel.y(), 0, FrameHeight - 1));
-    const PixelSample sample =
-        pixelSample(frameBytes(), FrameWidth, loupePixel_->x(), loupePixel_->y(), frameOrder());
+    const PixelFormat& format = pixelFormat(frameOrder());
+    const PixelSample sample = pixelSample(format, frameBytes(), FrameWidth, FrameHeight,
+                                           loupePixel_->x(), loupePixel_->y());
     loupe_->showPixel(FrameBuffer, FrameWidth, FrameHeight, *loupePixel_, sample);
     // The reference's pixel at the same place, while one is set and holds this frame (and read at
     // this size: a frame of another size may be on its way to the screen).
@@ -163,7 +164,7 @@ void TForm1::updateLoupe() {
     if (reference_->active() && reference.holdsFrame() && reference.width() == FrameWidth &&
         reference.height() == FrameHeight) {
         const PixelSample referenceSample = pixelSample(
-            reference.bytes(), FrameWidth, loupePixel_->x(), loupePixel_->y(), frameOrder());
+            format, reference.bytes(), FrameWidth, FrameHeight, loupePixel_->x(), loupePixel_->y());
         const std::uint8_t* rgb =
             reference.rgb() + (static_cast<std::size_t>(loupePixel_->y()) * FrameWidth +
                                static_cast<std::size_t>(loupePixel_->x())) *

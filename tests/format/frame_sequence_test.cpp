@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "format/frame_geometry.h"
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "format/frame_sequence.h"
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 

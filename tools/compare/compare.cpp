@@ -231,9 +231,10 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
     const FrameSize size = *options.size;
-    const std::uint64_t frameBytes = frameInputBytes(size.width, size.height);
-    const std::uint64_t framesA = frameCount(a.length, frameBytes);
-    const std::uint64_t framesB = frameCount(b.length, frameBytes);
+    const std::uint64_t bytesPerFrame =
+        frameBytes(pixelFormat(options.order), size.width, size.height);
+    const std::uint64_t framesA = frameCount(a.length, bytesPerFrame);
+    const std::uint64_t framesB = frameCount(b.length, bytesPerFrame);
     // A listed frame must be in both files; `all` takes the frames both hold.
     if (options.frames) {
         for (const auto& [name, frames] :

@@ -192,7 +192,8 @@ class FrameWriter {
             // The frame as the viewer decodes it.
             if (!frame_ || !scratch_) {
                 frame_.reset(new std::uint8_t[frameBufferBytes(width, height)]);
-                scratch_.reset(new std::uint8_t[frameInputBytes(width, height)]);
+                scratch_.reset(
+                    new std::uint8_t[frameBytes(pixelFormat(options_.order), width, height)]);
             }
             DecodeFrame(fd, frame_.get(), width, height, scratch_.get(), step.frame,
                         options_.order);
@@ -306,16 +307,17 @@ class StepSource {
         // The command line was refused before planning when neither gives a size.
         const FrameSize size = options_.size ? *options_.size : *sizeFromFileName(input);
         found.size = size;
-        const std::uint64_t frameBytes = frameInputBytes(size.width, size.height);
+        const std::uint64_t bytesPerFrame =
+            frameBytes(pixelFormat(options_.order), size.width, size.height);
         const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
-        const std::uint64_t frames = frameCount(fileBytes, frameBytes);
+        const std::uint64_t frames = frameCount(fileBytes, bytesPerFrame);
         if (!options_.frames) {
-            if (fileBytes != frameBytes && !options_.quiet) {
+            if (fileBytes != bytesPerFrame && !options_.quiet) {
                 found.warnings.push_back(
                     "warning: " + input + " holds " + countText(fileBytes, "byte") + ", a " +
-                    sizeText + " frame takes " + std::to_string(frameBytes) +
-                    (fileBytes < frameBytes ? "; missing bytes read as 255"
-                                            : "; the bytes after the frame are ignored"));
+                    sizeText + " frame takes " + std::to_string(bytesPerFrame) +
+                    (fileBytes < bytesPerFrame ? "; missing bytes read as 255"
+                                               : "; the bytes after the frame are ignored"));
             }
             found.ranges = {{1, 1}};
             return found;
@@ -325,11 +327,11 @@ class StepSource {
                             countText(frames, "frame") + " of " + sizeText + ")";
             return found;
         }
-        if ((fileBytes == 0 || fileBytes % frameBytes != 0) && !options_.quiet) {
-            found.warnings.push_back("warning: " + input + " holds " +
-                                     countText(fileBytes, "byte") + ", not a whole number " +
-                                     "of " + sizeText + " frames of " + std::to_string(frameBytes) +
-                                     " bytes; missing bytes read as 255");
+        if ((fileBytes == 0 || fileBytes % bytesPerFrame != 0) && !options_.quiet) {
+            found.warnings.push_back(
+                "warning: " + input + " holds " + countText(fileBytes, "byte") +
+                ", not a whole number " + "of " + sizeText + " frames of " +
+                std::to_string(bytesPerFrame) + " bytes; missing bytes read as 255");
         }
         found.ranges = options_.frames->within(frames);
         return found;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "format/pixel_order.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 

@@ -1,0 +1,131 @@
+// Frame bytes and sample places of any pixel format, worked out from its row of the table.
+#include "format/pixel_format.h"
+
+#include <algorithm>
+
+namespace tintora {
+
+namespace {
+
+constexpr std::size_t ceilShift(std::size_t value, int shift) {
+    return (value + (std::size_t{1} << shift) - 1) >> shift;
+}
+
+// One component's place with the subsampling that applies to it.
+struct Component {
+    SamplePlace place;
+    int shiftX;
+    int shiftY;
+};
+
+std::array<Component, 3> components(const PixelFormat& format) {
+    return {{{format.y, 0, 0},
+             {format.cb, format.chromaShiftX, format.chromaShiftY},
+             {format.cr, format.chromaShiftX, format.chromaShiftY}}};
+}
+
+int planeCount(const PixelFormat& format) {
+    return 1 + std::max({format.y.plane, format.cb.plane, format.cr.plane});
+}
+
+// A plane's bytes per row and its rows; a frame whose rows run on is one row of all its pixels.
+struct PlaneShape {
+    std::size_t rowBytes = 0;
+    std::size_t rows = 0;
+};
+
+PlaneShape planeShape(const PixelFormat& format, int plane, std::size_t width, std::size_t height) {
+    PlaneShape shape;
+    for (const Component& c : components(format)) {
+        if (c.place.plane != plane)
+            continue;
+        const std::size_t samples =
+            format.rowsRunOn ? ceilShift(width * height, c.shiftX) : ceilShift(width, c.shiftX);
+        const std::size_t rows = format.rowsRunOn ? 1 : ceilShift(height, c.shiftY);
+        shape.rowBytes = std::max(shape.rowBytes, samples * static_cast<std::size_t>(c.place.step));
+        shape.rows = std::max(shape.rows, rows);
+    }
+    return shape;
+}
+
+std::size_t planeStart(const PixelFormat& format, int plane, std::size_t width,
+                       std::size_t height) {
+    std::size_t start = 0;
+    for (int p = 0; p < plane; ++p) {
+        const PlaneShape shape = planeShape(format, p, width, height);
+        start += shape.rowBytes * shape.rows;
+    }
+    return start;
+}
+
+}  // namespace
+
+std::size_t frameBytes(const PixelFormat& format, std::int32_t width, std::int32_t height) {
+    if (width < 1 || height < 1)
+        return 0;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    return planeStart(format, planeCount(format), w, h);
+}
+
+std::size_t leadingBytes(const PixelFormat& format, std::int32_t width, std::int32_t height,
+                         std::size_t pixels) {
+    const std::size_t whole = frameBytes(format, width, height);
+    // The later planes of a planar frame hold samples of its first rows too.
+    if (whole == 0 || planeCount(format) > 1)
+        return whole;
+    const auto w = static_cast<std::size_t>(width);
+    std::size_t bytes = 0;
+    if (format.rowsRunOn) {
+        for (const Component& c : components(format))
+            bytes = std::max(bytes,
+                             ceilShift(pixels, c.shiftX) * static_cast<std::size_t>(c.place.step));
+    } else {
+        const PlaneShape shape = planeShape(format, 0, w, static_cast<std::size_t>(height));
+        bytes = (pixels + w - 1) / w * shape.rowBytes;
+    }
+    return std::min(bytes, whole);
+}
+
+SampleOffsets sampleOffsets(const PixelFormat& format, std::int32_t width, std::int32_t height,
+                            std::int32_t x, std::int32_t y) {
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    const auto column = static_cast<std::size_t>(x);
+    const auto row = static_cast<std::size_t>(y);
+    const auto offsetOf = [&](const Component& c) {
+        const auto step = static_cast<std::size_t>(c.place.step);
+        const auto first = static_cast<std::size_t>(c.place.offset);
+        if (format.rowsRunOn)
+            return ((row * w + column) >> c.shiftX) * step + first;
+        const PlaneShape shape = planeShape(format, c.place.plane, w, h);
+        return planeStart(format, c.place.plane, w, h) + (row >> c.shiftY) * shape.rowBytes +
+               (column >> c.shiftX) * step + first;
+    };
+    const std::array<Component, 3> parts = components(format);
+    return {offsetOf(parts[0]), offsetOf(parts[1]), offsetOf(parts[2])};
+}
+
+std::string_view pixelOrderName(PixelOrder order) {
+    return pixelFormat(order).name;
+}
+
+std::optional<PixelOrder> pixelOrderFromName(std::string_view name) {
+    for (const PixelFormat& format : kPixelFormats) {
+        if (name == format.name)
+            return format.order;
+    }
+    return std::nullopt;
+}
+
+std::optional<PixelOrder> pixelOrderFromOption(std::string_view value) {
+    for (const PixelFormat& format : kPixelFormats) {
+        for (std::string_view spelling : format.spellings) {
+            if (!spelling.empty() && value == spelling)
+                return format.order;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tintora
