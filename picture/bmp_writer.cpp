@@ -55,22 +55,28 @@ BmpWriter::BmpWriter(int fd, std::int32_t width, std::int32_t height)
       rowsLeft_(std::max(height, 0)),
       header_(bmpHeader(width, height)) {}
 
-int BmpWriter::queue(const std::uint8_t* bytes, std::size_t size) {
+void BmpWriter::queueHeader() {
     if (headerWaiting_) {
         pieces_[count_++] = {header_.data(), header_.size()};
         headerWaiting_ = false;
     }
+}
+
+int BmpWriter::queue(const std::uint8_t* bytes, std::size_t size) {
+    queueHeader();
     pieces_[count_++] = {const_cast<std::uint8_t*>(bytes), size};
     return count_ == kPieces ? flush() : 0;
 }
 
 int BmpWriter::flush() {
-    if (headerWaiting_) {
-        pieces_[count_++] = {header_.data(), header_.size()};
-        headerWaiting_ = false;
-    }
+    queueHeader();
     const std::size_t count = std::exchange(count_, 0);
     return count == 0 ? 0 : writeAll(fd_, pieces_.data(), count);
+}
+
+int BmpWriter::send(const std::uint8_t* bytes, std::size_t size) {
+    const int failure = queue(bytes, size);
+    return failure != 0 ? failure : flush();
 }
 
 int BmpWriter::putRows(std::int32_t topRow, const RowAt& rowAt) {
@@ -93,38 +99,33 @@ int BmpWriter::fillRows(std::int32_t topRow, std::span<std::uint8_t> buffer,
         used = header_.size();
         headerWaiting_ = false;
     }
-    const auto send = [&] {
-        const int failure = queue(batch, std::exchange(used, 0));
-        return failure != 0 ? failure : flush();
+    // Writes the buffer when fewer than `bytes` bytes of it are free.
+    const auto makeRoom = [&](std::size_t bytes) {
+        if (size - used >= bytes) {
+            return 0;
+        }
+        return send(batch, std::exchange(used, 0));
     };
     const std::size_t padding = stride_ - pixelsPerRow_ * 3;
     // The rows from the bottom one up, each cut into pieces where the buffer fills.
     while (rowsLeft_ > topRow) {
         const std::int32_t y = --rowsLeft_;
-        std::size_t firstPixel = 0;
-        for (;;) {
-            if (firstPixel == pixelsPerRow_) {
-                if (size - used < padding) {
-                    if (const int failure = send(); failure != 0) {
-                        return failure;
-                    }
-                }
-                std::fill_n(batch + used, padding, std::uint8_t{0});
-                used += padding;
-                break;
+        for (std::size_t firstPixel = 0, pixels = 0; firstPixel < pixelsPerRow_;
+             firstPixel += pixels) {
+            if (const int failure = makeRoom(3); failure != 0) {
+                return failure;
             }
-            if (size - used < 3) {
-                if (const int failure = send(); failure != 0) {
-                    return failure;
-                }
-            }
-            const std::size_t pixels = std::min(pixelsPerRow_ - firstPixel, (size - used) / 3);
+            pixels = std::min(pixelsPerRow_ - firstPixel, (size - used) / 3);
             fill(y, firstPixel, pixels, batch + used);
-            firstPixel += pixels;
             used += pixels * 3;
         }
+        if (const int failure = makeRoom(padding); failure != 0) {
+            return failure;
+        }
+        std::fill_n(batch + used, padding, std::uint8_t{0});
+        used += padding;
     }
-    return send();
+    return send(batch, used);
 }
 
 int BmpWriter::finish() {

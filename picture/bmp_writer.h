@@ -57,10 +57,14 @@ class BmpWriter {
   private:
     static constexpr std::size_t kPieces = IOV_MAX;
 
+    // Puts the header first among the pieces if it has not gone out yet.
+    void queueHeader();
     // Adds a piece to the next gathered write, writing the pieces when they are IOV_MAX.
     int queue(const std::uint8_t* bytes, std::size_t size);
-    // Writes the pieces waiting, the header ahead of them if it has not gone yet.
+    // Writes the pieces waiting, the header ahead of them if it has not gone out yet.
     int flush();
+    // Writes the pieces waiting and these bytes after them.
+    int send(const std::uint8_t* bytes, std::size_t size);
 
     int fd_;
     std::size_t stride_;
