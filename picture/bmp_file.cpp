@@ -2,9 +2,7 @@
 #include "picture/bmp_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,56 +11,17 @@
 #include <utility>
 
 #include "base/error.h"
-#include "base/file_writing.h"
 #include "picture/bitmap.h"
+#include "picture/bmp_writer.h"
 #include "picture/swap_kernels.h"
 
 namespace tintora {
 
 namespace {
 
-constexpr std::uint32_t kHeaderBytes = 54;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
-// Rows go to the file in batches of this many bytes (or row pieces), so what a save allocates
-// does not grow with the frame.
+// Rows go to the file in batches of this many bytes, so what a save allocates does not grow with
+// the frame.
 constexpr std::size_t kBatchBytes = 256 * 1024;
-constexpr std::size_t kBatchPieces = IOV_MAX;
-
-void put16(std::uint8_t* at, std::uint32_t value) {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void put32(std::uint8_t* at, std::uint32_t value) {
-    put16(at, value);
-    put16(at + 2, value >> 16);
-}
-
-}  // namespace
-
-std::array<std::uint8_t, 54> bmpHeader(const Bitmap& bitmap) {
-    return bmpHeader(bitmap.width(), bitmap.height());
-}
-
-std::array<std::uint8_t, 54> bmpHeader(std::int32_t width, std::int32_t height) {
-    const auto imageBytes =
-        static_cast<std::uint32_t>(bitmapStride(width) * static_cast<std::size_t>(height));
-    std::array<std::uint8_t, 54> header{};
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(&header[2], kHeaderBytes + imageBytes);
-    put32(&header[10], kHeaderBytes);
-    put32(&header[14], kInfoHeaderBytes);
-    put32(&header[18], static_cast<std::uint32_t>(width));
-    put32(&header[22], static_cast<std::uint32_t>(height));
-    put16(&header[26], 1);
-    put16(&header[28], 24);
-    put32(&header[34], imageBytes);
-    // Compression, resolutions and colour counts stay 0.
-    return header;
-}
-
-namespace {
 
 // Closes the descriptor on every way out; close() reports what a delayed write error left.
 class OpenTarget {
@@ -116,64 +75,22 @@ void finishTarget(OpenTarget& target, int failure) {
 // The frame's BMP bytes, bottom row first, through one batch buffer of kBatchBytes.
 int writeFrameBatches(const std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                       int fd, std::uint8_t* batch) {
-    FileSizeSignalIgnored keepRunningPastSizeLimit;
-    const auto header = bmpHeader(width, height);
-    std::copy(header.begin(), header.end(), batch);
-    std::size_t used = header.size();
+    BmpWriter writer(fd, width, height);
     const SwapKernel swapPixels = bestSwapKernel();
     const auto pixelsPerRow = static_cast<std::size_t>(std::max(width, 0));
-    const std::size_t padding = bitmapStride(width) - pixelsPerRow * 3;
-    // The rows from the bottom one up, each cut into pieces where a batch fills.
-    for (std::int32_t y = height - 1; y >= 0; --y) {
-        const std::uint8_t* source = frameBuffer + pixelsPerRow * 3 * static_cast<std::size_t>(y);
-        std::size_t left = pixelsPerRow;
-        for (;;) {
-            if (left == 0) {
-                if (kBatchBytes - used < padding) {
-                    if (const int failure = writeAll(fd, batch, used); failure != 0) {
-                        return failure;
-                    }
-                    used = 0;
-                }
-                std::fill_n(batch + used, padding, std::uint8_t{0});
-                used += padding;
-                break;
-            }
-            if (kBatchBytes - used < 3) {
-                if (const int failure = writeAll(fd, batch, used); failure != 0) {
-                    return failure;
-                }
-                used = 0;
-            }
-            const std::size_t pixels = std::min(left, (kBatchBytes - used) / 3);
-            swapPixels(source, batch + used, pixels);
-            source += pixels * 3;
-            used += pixels * 3;
-            left -= pixels;
-        }
-    }
-    return writeAll(fd, batch, used);
+    return writer.fillRows(
+        0, {batch, kBatchBytes},
+        [&](std::int32_t y, std::size_t firstPixel, std::size_t pixels, std::uint8_t* out) {
+            swapPixels(frameBuffer + (pixelsPerRow * static_cast<std::size_t>(y) + firstPixel) * 3,
+                       out, pixels);
+        });
 }
 
 }  // namespace
 
 int writeBmp(const Bitmap& bitmap, int fd) {
-    const auto header = bmpHeader(bitmap);
-    FileSizeSignalIgnored keepRunningPastSizeLimit;
-    // Gathered writes of the header, then the rows from the bottom one up, a batch at a time.
-    iovec pieces[kBatchPieces];
-    std::size_t count = 0;
-    pieces[count++] = {const_cast<std::uint8_t*>(header.data()), header.size()};
-    for (std::int32_t y = bitmap.height() - 1; y >= 0; --y) {
-        pieces[count++] = {const_cast<std::uint8_t*>(bitmap.row(y)), bitmap.stride()};
-        if (count == kBatchPieces || y == 0) {
-            if (const int failure = writeAll(fd, pieces, count); failure != 0) {
-                return failure;
-            }
-            count = 0;
-        }
-    }
-    return count == 0 ? 0 : writeAll(fd, pieces, count);
+    BmpWriter writer(fd, bitmap.width(), bitmap.height());
+    return writer.putRows(0, [&bitmap](std::int32_t y) { return bitmap.row(y); });
 }
 
 void saveBitmapAsBmp(const Bitmap& bitmap, const std::string& fileName) {

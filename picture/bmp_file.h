@@ -1,7 +1,6 @@
 // Writing a bitmap as a 24-bit BMP file, and the save command's logic.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -20,10 +19,6 @@ void saveBitmapAsBmp(const Bitmap& bitmap, const std::string& fileName);
 // of building the whole bitmap first. Same errors.
 void saveFrameAsBmp(const std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                     const std::string& fileName);
-
-// The 54-byte file and info header of the bitmap's BMP file, and of any width x height bitmap's.
-std::array<std::uint8_t, 54> bmpHeader(const Bitmap& bitmap);
-std::array<std::uint8_t, 54> bmpHeader(std::int32_t width, std::int32_t height);
 
 // Writes the bitmap's BMP bytes to an open file descriptor at its position, in gathered writes of
 // a bounded number of rows: the writer behind saveBitmapAsBmp. Returns 0, or the errno value of the

@@ -29,6 +29,7 @@ class FrameToBmp {
 
   private:
     void readBand(int input, std::uint64_t frameStart, std::size_t firstPixel, std::size_t pixels);
+    std::size_t bgrBytes() const;
 
     std::int32_t width_;
     std::int32_t height_;
