@@ -66,15 +66,4 @@ std::string psnrText(const PlanePsnr& psnr) {
            " Cr=" + formatPsnr(psnr.cr);
 }
 
-std::string comparisonText(const ReferenceFrame& reference, std::uint64_t frameCount) {
-    if (!reference.holdsFrame()) {
-        return "PSNR 参照にフレームがありません";
-    }
-    std::string text = psnrText(reference.psnr());
-    if (!reference.lengthMatches(frameCount)) {
-        text += "  参照の長さが合いません";
-    }
-    return text;
-}
-
 }  // namespace tintora

@@ -68,9 +68,4 @@ class ReferenceFrame {
 // "PSNR Y=xx.xx Cb=xx.xx Cr=xx.xx", each value with two decimals or "inf".
 std::string psnrText(const PlanePsnr& psnr);
 
-// What the viewer says of the last comparison of a file of frameCount frames with its reference:
-// "PSNR 参照にフレームがありません" when the reference holds no frame there; otherwise psnrText,
-// followed by "  参照の長さが合いません" when the reference's length does not match.
-std::string comparisonText(const ReferenceFrame& reference, std::uint64_t frameCount);
-
 }  // namespace tintora

@@ -78,7 +78,7 @@ std::optional<std::int32_t> tryStrToInt(const std::string& text) {
 std::int32_t strToInt(const std::string& text) {
     if (const auto value = tryStrToInt(text))
         return *value;
-    throw Error("'" + text + "' は整数ではありません", ErrorKind::NotAWholeNumber, {text});
+    throw Error(ErrorKind::NotAWholeNumber, {text});
 }
 
 }  // namespace tintora

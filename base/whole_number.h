@@ -12,7 +12,7 @@ namespace tintora {
 // digits taken as a 32-bit pattern. Nothing may follow. Anything else gives no value.
 std::optional<std::int32_t> tryStrToInt(const std::string& text);
 
-// As tryStrToInt, but throws Error("'<text>' は整数ではありません") when the text does not convert.
+// As tryStrToInt, but throws Error(NotAWholeNumber) with the text when it does not convert.
 std::int32_t strToInt(const std::string& text);
 
 }  // namespace tintora

@@ -22,9 +22,7 @@ bool frameSizeAccepted64(std::uint64_t width, std::uint64_t height) {
 
 void checkFrameSize(std::int32_t width, std::int32_t height) {
     if (!frameSizeAccepted(width, height)) {
-        throw Error("フレームサイズ " + std::to_string(width) + "×" + std::to_string(height) +
-                        " は扱えません",
-                    ErrorKind::FrameSizeRefused, {std::to_string(width), std::to_string(height)});
+        throw Error(ErrorKind::FrameSizeRefused, {std::to_string(width), std::to_string(height)});
     }
 }
 

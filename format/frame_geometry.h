@@ -11,7 +11,7 @@ namespace tintora {
 bool frameSizeAccepted(std::int32_t width, std::int32_t height);
 // The same for sizes read as 64-bit numbers: false for any beyond the 32-bit range.
 bool frameSizeAccepted64(std::uint64_t width, std::uint64_t height);
-// Throws Error("フレームサイズ <w>×<h> は扱えません") unless frameSizeAccepted(width, height).
+// Throws Error(FrameSizeRefused) with width and height unless frameSizeAccepted(width, height).
 void checkFrameSize(std::int32_t width, std::int32_t height);
 
 // Bytes of UYVY input one frame occupies (whole groups; frameBytes gives any format's), and bytes

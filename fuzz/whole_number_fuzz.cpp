@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "base/whole_number.h"
+#include "viewer/texts/window_texts.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const tintora::Error& e) {
         if (expected)
             fail(text, "strToInt refused a number");
-        if (e.text() != "'" + text + "' は整数ではありません")
+        if (tintora::windowText(e) != "'" + text + "' は整数ではありません")
             fail(text, "wrong conversion error");
     }
     return 0;

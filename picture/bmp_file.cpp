@@ -50,8 +50,7 @@ class OpenTarget {
 // Opens the save target without ever waiting (a FIFO nobody reads, a device) and takes only a
 // regular file, emptied, or a new one; anything else gets the creation error.
 OpenTarget openTarget(const std::string& fileName) {
-    const Error cannotCreate("ファイル " + fileName + " を作成できません",
-                             ErrorKind::CannotCreateFile, {fileName});
+    const Error cannotCreate(ErrorKind::CannotCreateFile, {fileName});
     OpenTarget target(
         ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (target.get() < 0) {
@@ -68,7 +67,7 @@ OpenTarget openTarget(const std::string& fileName) {
 void finishTarget(OpenTarget& target, int failure) {
     const int closeFailure = target.close();
     if (failure != 0 || closeFailure != 0) {
-        throw Error("ストリームへの書き込みエラー", ErrorKind::WriteFailed);
+        throw Error(ErrorKind::WriteFailed);
     }
 }
 

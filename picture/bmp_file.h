@@ -9,9 +9,9 @@ namespace tintora {
 class Bitmap;
 
 // Writes the bitmap in BMP layout (54-byte header, bottom row first) to fileName, replacing an
-// existing regular file. Throws Error("ファイル <name> を作成できません") when the file cannot be
+// existing regular file. Throws Error(CannotCreateFile) with the name when the file cannot be
 // created or is not a regular file (a FIFO, a device: refused at once, never waited on), and
-// Error("ストリームへの書き込みエラー") when writing fails part-way. The file is closed either way.
+// Error(WriteFailed) when writing fails part-way. The file is closed either way.
 void saveBitmapAsBmp(const Bitmap& bitmap, const std::string& fileName);
 
 // The save command after its dialog: writes the BMP file of the R, G, B frame to fileName as

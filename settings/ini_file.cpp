@@ -350,7 +350,7 @@ void IniFile::writeString(const std::string& section, const std::string& key,
         throw std::invalid_argument("INI names and values are single lines");
     }
     const std::string fullPath = absolutePath(fileName_);
-    const Error refused(fullPath + " に書き込めません");
+    const Error refused(ErrorKind::CannotWriteSettings, {fullPath});
 
     // A symbolic link is followed, so the file it names is the one rewritten.
     std::string target = fullPath;

@@ -24,7 +24,7 @@ class IniFile {
 
     // Changes only the key's line (or adds the key at the end of its section, or the section at
     // the end of the file), writing a temporary file in the same folder and renaming it over the
-    // old one. Throws Error("<full path> に書き込めません") when the system refuses.
+    // old one. Throws Error(CannotWriteSettings) with the full path when the system refuses.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
 

@@ -9,8 +9,8 @@
 #include <exception>
 #include <new>
 
-#include "base/error.h"
 #include "decode/frame_state.h"
+#include "viewer/texts/window_texts.h"
 
 namespace tintora {
 
@@ -38,7 +38,7 @@ bool TintoraApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::bad_alloc&) {
         reportAllocationFailure();
     } catch (const std::exception& e) {
-        messages().showError(errorDisplayText(errorText(e)));
+        messages().showError(errorDisplayText(windowText(e)));
     } catch (...) {
         messages().showError(errorDisplayText("unknown error"));
     }

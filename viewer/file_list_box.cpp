@@ -57,7 +57,7 @@ std::string currentDirectory() {
 }
 
 [[noreturn]] void cannotRead(const std::string& folder) {
-    throw Error("フォルダ " + folder + " を読み込めません");
+    throw Error(ErrorKind::FolderUnreadable, {folder});
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ int FileListBox::indexOf(const std::string& name) const {
 
 const std::string& FileListBox::entry(int position) const {
     if (position < 0 || position >= count()) {
-        throw Error("リストのインデックスが範囲を超えています (" + std::to_string(position) + ")");
+        throw Error(ErrorKind::ListIndexOutOfRange, {std::to_string(position)});
     }
     return items_[static_cast<std::size_t>(position)];
 }

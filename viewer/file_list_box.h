@@ -21,8 +21,9 @@ class FileListBox {
 
     // Holds the folder that text names (a trailing "/" makes no difference; a relative folder is
     // resolved against the current directory), reading it when it differs from the folder held
-    // or when nothing has been read yet. An empty text keeps the folder held. Throws Error
-    // naming the folder when it cannot be read; the folder and list held then stay as they were.
+    // or when nothing has been read yet. An empty text keeps the folder held. Throws
+    // Error(FolderUnreadable) naming the folder when it cannot be read; the folder and list held
+    // then stay as they were.
     void setDirectory(const std::string& text);
 
     const std::string& directory() const { return directory_; }
@@ -30,8 +31,8 @@ class FileListBox {
     int count() const { return static_cast<int>(items_.size()); }
     // Position of name in the list, compared exactly; -1 when it is not there.
     int indexOf(const std::string& name) const;
-    // The name at position; throws Error("リストのインデックスが範囲を超えています (<position>)")
-    // when position lies outside the list.
+    // The name at position; throws Error(ListIndexOutOfRange) with the position when it lies
+    // outside the list.
     const std::string& entry(int position) const;
 
     // Whether a file name matches the mask, without regard to case.

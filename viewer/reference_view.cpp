@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "viewer/strip_labels.h"
+#include "viewer/texts/window_texts.h"
 
 namespace tintora {
 

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <vector>
 
-#include "base/error.h"
 #include "base/paths.h"
 #include "settings/settings_file.h"
 #include "viewer/application.h"
+#include "viewer/texts/window_texts.h"
 #include "viewer/unit1.h"
 
 #ifndef TINTORA_INSTALL_BINDIR
@@ -56,7 +56,7 @@ int runViewer(int argc, char** argv) {
         form.show();
         QApplication::exec();
     } catch (const std::exception& e) {
-        messages.showError(errorDisplayText(errorText(e)));
+        messages.showError(errorDisplayText(windowText(e)));
     }
     return 0;
 }

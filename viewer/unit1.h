@@ -19,6 +19,7 @@
 #include "viewer/picture_widget.h"
 #include "viewer/reference_view.h"
 #include "viewer/strip_labels.h"
+#include "viewer/texts/window_texts.h"
 #include "viewer/ui_services.h"
 #include "viewer/zoom_state.h"
 
@@ -137,7 +138,7 @@ class TForm1 : public QMainWindow, public FrameState {
             // Memory that cannot be had ends the program as the frame buffer's does.
             reportAllocationFailure();
         } catch (const std::exception& e) {
-            messages_.showError(errorDisplayText(errorText(e)));
+            messages_.showError(errorDisplayText(windowText(e)));
             return false;
         }
     }

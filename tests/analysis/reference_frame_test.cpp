@@ -52,39 +52,5 @@ TEST_F(ReferenceFrameTest, AFileThatCannotBeOpenedChangesNothing) {
     EXPECT_NE(reference.difference(), nullptr);
 }
 
-struct LengthCase {
-    const char* name;
-    std::size_t length;  // of the reference, in bytes
-    std::uint64_t frame;
-    const char* text;  // what is said after comparing frame `frame` of a file of three frames
-};
-
-class ReferenceLengthTest : public test::TempFolderTest<::testing::TestWithParam<LengthCase>> {};
-
-// 2 x 1 frames of 4 bytes, all of them 128 in the reference and the frame on show alike, but for
-// what lies past the reference's end, which reads as 255: 127 off, 10 log10(65025 / 16129).
-TEST_P(ReferenceLengthTest, SaysWhenTheReferenceDoesNotMatch) {
-    const LengthCase& c = GetParam();
-    test::writeFile(dir_ / "ref.yuv", Bytes(c.length, 128));
-    const Bytes shown(4, 128);
-    ReferenceFrame reference;
-    ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 2, 1, c.frame, PixelOrder::Uyvy));
-    reference.compareWith(shown.data());
-    EXPECT_EQ(comparisonText(reference, 3), c.text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, ReferenceLengthTest,
-    ::testing::Values(
-        LengthCase{"SameFrames", 12, 3, "PSNR Y=inf Cb=inf Cr=inf"},
-        LengthCase{"FewerFrames", 8, 1, "PSNR Y=inf Cb=inf Cr=inf  参照の長さが合いません"},
-        LengthCase{"MoreFrames", 16, 3, "PSNR Y=inf Cb=inf Cr=inf  参照の長さが合いません"},
-        LengthCase{"PartOfAFrameMore", 13, 1, "PSNR Y=inf Cb=inf Cr=inf  参照の長さが合いません"},
-        // Frame 3 holds its first byte only.
-        LengthCase{"LastFrameCutShort", 9, 3, "PSNR Y=6.05 Cb=inf Cr=6.05  参照の長さが合いません"},
-        LengthCase{"FramePastTheEnd", 8, 3, "PSNR 参照にフレームがありません"},
-        LengthCase{"Empty", 0, 1, "PSNR 参照にフレームがありません"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
 }  // namespace tintora

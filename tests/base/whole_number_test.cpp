@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "viewer/texts/window_texts.h"
 
 namespace tintora {
 namespace {
@@ -30,7 +31,7 @@ TEST_P(WholeNumberTexts, ConvertOrFailWithMessage) {
             strToInt(c.text);
             FAIL() << "no error for '" << c.text << "'";
         } catch (const Error& e) {
-            EXPECT_EQ(e.text(), "'" + std::string(c.text) + "' は整数ではありません");
+            EXPECT_EQ(windowText(e), "'" + std::string(c.text) + "' は整数ではありません");
         }
     }
 }
@@ -80,8 +81,8 @@ TEST(WholeNumberError, KeepsTheWholeTextPastANulByte) {
         strToInt(text);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.text(), "'" + text + "' は整数ではありません");
-        EXPECT_EQ(errorText(e), e.text());
+        EXPECT_EQ(windowText(e), "'" + text + "' は整数ではありません");
+        EXPECT_EQ(windowText(static_cast<const std::exception&>(e)), windowText(e));
     }
 }
 

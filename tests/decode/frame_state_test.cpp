@@ -19,6 +19,7 @@
 #include "colour/reference_conversion.h"
 #include "format/frame_geometry.h"
 #include "support/sanitizers.h"
+#include "viewer/texts/window_texts.h"
 
 namespace tintora {
 namespace {
@@ -191,7 +192,7 @@ TEST_P(RefusedLoad, ThrowsAndKeepsFrame) {
         state_.LoadFrame(c.widthText, c.heightText);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.text(), c.message);
+        EXPECT_EQ(windowText(e), c.message);
     }
     EXPECT_EQ(state_.FrameWidth, 2);
     EXPECT_EQ(state_.FrameHeight, 1);
@@ -240,8 +241,8 @@ TEST(CheckFrameSize, AcceptsUpToInt32ByteCount) {
                 checkFrameSize(c.width, c.height);
                 ADD_FAILURE() << "accepted " << c.width << "x" << c.height;
             } catch (const Error& e) {
-                EXPECT_EQ(e.text(), "フレームサイズ " + std::to_string(c.width) + "×" +
-                                        std::to_string(c.height) + " は扱えません");
+                EXPECT_EQ(windowText(e), "フレームサイズ " + std::to_string(c.width) + "×" +
+                                             std::to_string(c.height) + " は扱えません");
             }
         }
     }

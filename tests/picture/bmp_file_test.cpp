@@ -22,6 +22,7 @@
 #include "picture/bitmap.h"
 #include "support/test_files.h"
 #include "tools/common/frame_options.h"
+#include "viewer/texts/window_texts.h"
 
 namespace tintora {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(BmpFileTest, FolderThatDoesNotExistGivesTheCreationError) {
         saveFrameAsBmp(one.data(), 1, 1, name);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.text(), "ファイル " + name + " を作成できません");
+        EXPECT_EQ(windowText(e), "ファイル " + name + " を作成できません");
         EXPECT_EQ(commandLineText(e), "cannot create the file " + name);
     }
     EXPECT_FALSE(fs::exists(name));
@@ -159,7 +160,7 @@ TEST_F(BmpFileTest, WriteFailingPartWayGivesTheWriteError) {
             const Bytes frame(720 * 486 * 3, 0x40);
             saveFrameAsBmp(frame.data(), 720, 486, file.string());
         } catch (const Error& e) {
-            outcome = e.text();
+            outcome = windowText(e);
         }
         struct sigaction now {};
         ::sigaction(SIGXFSZ, nullptr, &now);
@@ -287,7 +288,7 @@ TEST_F(BmpFileTest, TallFrameIsWrittenInBoundedBatches) {
         try {
             saveFrameAsBmp(static_cast<const std::uint8_t*>(frame), 1, kHeight, file.string());
         } catch (const Error& e) {
-            text = e.text();
+            text = windowText(e);
         } catch (const std::exception& e) {
             text = std::string("exception ") + e.what();
         }
@@ -331,7 +332,7 @@ TEST_P(BmpRefusedTarget, GivesTheCreationErrorWithoutWaiting) {
             saveFrameAsBmp(frame.data(), 1, 1, name);
             return std::string("no error");
         } catch (const Error& e) {
-            return e.text();
+            return windowText(e);
         }
     });
     if (save.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {

@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "temp_folder.h"
+#include "viewer/texts/window_texts.h"
 
 namespace tintora {
 namespace {
@@ -241,7 +242,7 @@ TEST(IniWriteFile, CreatesMissingFoldersOnWrite) {
         IniFile(blocked, true).writeInteger("FORM", "WIDTH", 1);
         ADD_FAILURE() << "the write was not refused";
     } catch (const Error& e) {
-        EXPECT_EQ(e.text(), blocked + " に書き込めません");
+        EXPECT_EQ(windowText(e), blocked + " に書き込めません");
     }
 }
 
@@ -322,7 +323,7 @@ TEST_P(IniRefusedWrite, ReportsFullPathAndKeepsOldFile) {
         ini.writeInteger("FORM", "WIDTH", 352);
         ADD_FAILURE() << "the write was not refused";
     } catch (const Error& e) {
-        EXPECT_EQ(e.text(), path + " に書き込めません");
+        EXPECT_EQ(windowText(e), path + " に書き込めません");
     }
     if (GetParam() == Refusal::kReadOnlyFile || GetParam() == Refusal::kReadOnlyFolder) {
         EXPECT_EQ(readFile(path), old);
@@ -366,7 +367,7 @@ TEST(IniFullDisk, OldFileSurvivesWhole) {
             IniFile(path).writeString("FORM", "WIDTH", std::string(64 * 1024, '9'));
             status = 1;
         } catch (const Error& e) {
-            status = e.text() == path + " に書き込めません" ? 0 : 2;
+            status = windowText(e) == path + " に書き込めません" ? 0 : 2;
         }
         ::_exit(status);
     }

@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "viewer/file_list_box.h"
+#include "viewer/texts/window_texts.h"
 
 using tintora::Error;
 using tintora::FileListBox;
@@ -31,7 +32,7 @@ QString errorText(const std::function<void()>& action) {
     try {
         action();
     } catch (const Error& e) {
-        return QString::fromStdString(e.text());
+        return QString::fromStdString(tintora::windowText(e));
     }
     return {};
 }

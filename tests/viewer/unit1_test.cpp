@@ -335,7 +335,8 @@ void Unit1Test::escapedExceptionIsShown() {
     // An exception that leaves an event handler reaches the error display and the loop goes on.
     TForm1& form = makeForm();
     QMetaObject::invokeMethod(
-        &form, [] { throw tintora::Error("ファイル x を作成できません"); }, Qt::QueuedConnection);
+        &form, [] { throw tintora::Error(tintora::ErrorKind::CannotCreateFile, {"x"}); },
+        Qt::QueuedConnection);
     QTRY_COMPARE(recorders_->messages.errors,
                  std::vector<std::string>{"ファイル x を作成できません."});
 }

@@ -113,10 +113,14 @@ std::string commandLineText(const std::exception& failure) {
             return "cannot create the file " + details.at(0);
         case ErrorKind::WriteFailed:
             return "write error";
-        case ErrorKind::Other:
-            break;
+        case ErrorKind::CannotWriteSettings:
+            return "cannot write " + details.at(0);
+        case ErrorKind::FolderUnreadable:
+            return "cannot read the folder " + details.at(0);
+        case ErrorKind::ListIndexOutOfRange:
+            return "list index out of range (" + details.at(0) + ")";
     }
-    return error->text();
+    return error->what();
 }
 
 std::string countText(std::uint64_t count, std::string_view noun) {

@@ -56,8 +56,8 @@ bool isFrameOption(const std::string& name);
 std::string readFrameOption(const std::string& name, const std::string& value,
                             FrameOptions& options);
 
-// The English text a command-line program prints for a failure of the frame or picture code (whose
-// own texts are the window's, in Japanese), for running out of memory, or for anything else.
+// The English text a command-line program prints for an Error of any kind, for running out of
+// memory, or for anything else (its what()).
 std::string commandLineText(const std::exception& failure);
 
 // A count and its noun, singular for one: "1 frame", "2 frames", "0 bytes".

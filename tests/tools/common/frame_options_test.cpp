@@ -8,11 +8,13 @@
 #include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "base/error.h"
 #include "base/whole_number.h"
 #include "format/frame_geometry.h"
+#include "viewer/texts/window_texts.h"
 
 namespace tintora {
 namespace {
@@ -57,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"RunIsLeftToTheProgram", {Parsed::Action::Run, {}}, std::nullopt, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The command-line programs print English texts for the core's failures, whose own texts stay
-// the window's.
+// The command-line programs print English texts for every kind of the core's failures, where the
+// window shows its Japanese ones.
 struct FailureCase {
     const char* name;
     std::function<void()> fail;
@@ -76,7 +78,7 @@ TEST_P(CommandLineText, IsEnglishAndLeavesTheWindowsTextAlone) {
     } catch (const std::exception& e) {
         EXPECT_EQ(commandLineText(e), c.commandLineText);
         if (c.windowText != nullptr) {
-            EXPECT_EQ(errorText(e), c.windowText);
+            EXPECT_EQ(windowText(e), c.windowText);
         }
     }
 }
@@ -94,9 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "width x height x 3 at most 2147483647"},
         FailureCase{"NotAWholeNumber", [] { strToInt("12a"); }, "'12a' は整数ではありません",
                     "'12a' is not a whole number"},
+        FailureCase{"CannotCreateFile",
+                    [] { throw Error(ErrorKind::CannotCreateFile, {"/tmp/a.bmp"}); },
+                    "ファイル /tmp/a.bmp を作成できません", "cannot create the file /tmp/a.bmp"},
+        FailureCase{"WriteFailed", [] { throw Error(ErrorKind::WriteFailed); },
+                    "ストリームへの書き込みエラー", "write error"},
+        FailureCase{"CannotWriteSettings",
+                    [] { throw Error(ErrorKind::CannotWriteSettings, {"/home/u/tintora.ini"}); },
+                    "/home/u/tintora.ini に書き込めません", "cannot write /home/u/tintora.ini"},
+        FailureCase{"FolderUnreadable", [] { throw Error(ErrorKind::FolderUnreadable, {"/gone"}); },
+                    "フォルダ /gone を読み込めません", "cannot read the folder /gone"},
+        FailureCase{
+            "ListIndexOutOfRange", [] { throw Error(ErrorKind::ListIndexOutOfRange, {"-1"}); },
+            "リストのインデックスが範囲を超えています (-1)", "list index out of range (-1)"},
         FailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, nullptr, "out of memory"},
-        FailureCase{"OtherErrorAsItStands", [] { throw Error("plain text"); }, "plain text",
-                    "plain text"}),
+        FailureCase{"OtherErrorAsItStands", [] { throw std::runtime_error("plain text"); },
+                    "plain text", "plain text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WordCase {

@@ -1,0 +1,47 @@
+// The window's Japanese texts for the core's failures and for a comparison with a reference.
+#include "viewer/texts/window_texts.h"
+
+#include <vector>
+
+namespace tintora {
+
+std::string windowText(const Error& error) {
+    const std::vector<std::string>& details = error.details();
+    switch (error.kind()) {
+        case ErrorKind::FrameSizeRefused:
+            return "フレームサイズ " + details.at(0) + "×" + details.at(1) + " は扱えません";
+        case ErrorKind::NotAWholeNumber:
+            return "'" + details.at(0) + "' は整数ではありません";
+        case ErrorKind::CannotCreateFile:
+            return "ファイル " + details.at(0) + " を作成できません";
+        case ErrorKind::WriteFailed:
+            return "ストリームへの書き込みエラー";
+        case ErrorKind::CannotWriteSettings:
+            return details.at(0) + " に書き込めません";
+        case ErrorKind::FolderUnreadable:
+            return "フォルダ " + details.at(0) + " を読み込めません";
+        case ErrorKind::ListIndexOutOfRange:
+            return "リストのインデックスが範囲を超えています (" + details.at(0) + ")";
+    }
+    return error.what();
+}
+
+std::string windowText(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const Error*>(&failure)) {
+        return windowText(*error);
+    }
+    return failure.what();
+}
+
+std::string comparisonText(const ReferenceFrame& reference, std::uint64_t frameCount) {
+    if (!reference.holdsFrame()) {
+        return "PSNR 参照にフレームがありません";
+    }
+    std::string text = psnrText(reference.psnr());
+    if (!reference.lengthMatches(frameCount)) {
+        text += "  参照の長さが合いません";
+    }
+    return text;
+}
+
+}  // namespace tintora
