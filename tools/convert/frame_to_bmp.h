@@ -1,4 +1,4 @@
-// Converting a frame of a packed 4:2:2 file straight into BMP file bytes, a band of rows at a time.
+// Converting a frame of a raw YUV file straight into BMP file bytes, a band of rows at a time.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@ class FrameToBmp {
     // bandBytes: about how many bytes of B, G, R rows one band holds (at least two rows).
     FrameToBmp(std::int32_t width, std::int32_t height, std::size_t bandBytes = kBandBytes);
 
-    // Reads frame frameNumber (from 1) of the regular file `input`, its groups in the given order
+    // Reads frame frameNumber (from 1) of the regular file `input`, of the format `order` names
     // (bytes the file lacks read as 255, bytes past the frame are ignored) and writes the BMP file
     // to `output` at its position. Returns 0, or the errno value of the write that failed.
     // SIGXFSZ is ignored meanwhile, so a file-size limit gives EFBIG.
@@ -28,14 +28,18 @@ class FrameToBmp {
     static constexpr std::size_t kBandBytes = 64 * 1024;
 
   private:
-    void readBand(int input, std::uint64_t frameStart, std::size_t firstPixel, std::size_t pixels);
+    // Reads the bytes that hold pixels firstPixel .. firstPixel + pixels - 1, which fill whole
+    // rows, into raw_: a band is read as a frame of its own rows.
+    void readBand(int input, const PixelFormat& format, std::uint64_t frameStart,
+                  std::size_t firstPixel, std::size_t pixels);
     std::size_t bgrBytes() const;
 
     std::int32_t width_;
     std::int32_t height_;
     std::size_t stride_;
     std::int32_t bandRows_;
-    std::unique_ptr<std::uint8_t[]> uyvy_;
+    std::unique_ptr<std::uint8_t[]> raw_;
+    std::size_t rawBytes_ = 0;
     std::unique_ptr<std::uint8_t[]> rgb_;
     std::unique_ptr<std::uint8_t[]> bgr_;
 };
