@@ -22,6 +22,8 @@ const char* kindName(ErrorKind kind) {
             return "folder unreadable";
         case ErrorKind::ListIndexOutOfRange:
             return "list index out of range";
+        case ErrorKind::Yuv4mpegHeaderUnreadable:
+            return "YUV4MPEG2 header unreadable";
     }
     return "error";
 }

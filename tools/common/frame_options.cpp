@@ -119,6 +119,9 @@ std::string commandLineText(const std::exception& failure) {
             return "cannot read the folder " + details.at(0);
         case ErrorKind::ListIndexOutOfRange:
             return "list index out of range (" + details.at(0) + ")";
+        case ErrorKind::Yuv4mpegHeaderUnreadable:
+            return "cannot read the YUV4MPEG2 header: it needs W and H tags of a frame size that "
+                   "can be handled and, if it has one, a C tag this program knows";
     }
     return error->what();
 }

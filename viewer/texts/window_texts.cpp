@@ -22,6 +22,8 @@ std::string windowText(const Error& error) {
             return "フォルダ " + details.at(0) + " を読み込めません";
         case ErrorKind::ListIndexOutOfRange:
             return "リストのインデックスが範囲を超えています (" + details.at(0) + ")";
+        case ErrorKind::Yuv4mpegHeaderUnreadable:
+            return "YUV4MPEG2 のヘッダーを読めませんでした";
     }
     return error.what();
 }

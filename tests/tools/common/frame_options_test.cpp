@@ -109,6 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "ListIndexOutOfRange", [] { throw Error(ErrorKind::ListIndexOutOfRange, {"-1"}); },
             "リストのインデックスが範囲を超えています (-1)", "list index out of range (-1)"},
+        FailureCase{"Yuv4mpegHeaderUnreadable",
+                    [] { throw Error(ErrorKind::Yuv4mpegHeaderUnreadable); },
+                    "YUV4MPEG2 のヘッダーを読めませんでした",
+                    "cannot read the YUV4MPEG2 header: it needs W and H tags of a frame size that "
+                    "can be handled and, if it has one, a C tag this program knows"},
         FailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, nullptr, "out of memory"},
         FailureCase{"OtherErrorAsItStands", [] { throw std::runtime_error("plain text"); },
                     "plain text", "plain text"}),

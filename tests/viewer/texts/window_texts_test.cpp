@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ListIndexOutOfRange",
                  ErrorKind::ListIndexOutOfRange,
                  {"-1"},
-                 "リストのインデックスが範囲を超えています (-1)"}),
+                 "リストのインデックスが範囲を超えています (-1)"},
+        KindCase{"Yuv4mpegHeaderUnreadable",
+                 ErrorKind::Yuv4mpegHeaderUnreadable,
+                 {},
+                 "YUV4MPEG2 のヘッダーを読めませんでした"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowText, OfAnotherExceptionIsItsWhat) {
