@@ -10,14 +10,16 @@ namespace tintora {
 // Which failure an Error stands for. The window (viewer/texts) and the command-line programs
 // (tools/common) each turn a kind and its values into their own text.
 enum class ErrorKind {
-    FrameSizeRefused,          // values: the width and the height
-    NotAWholeNumber,           // values: the text that did not convert
-    CannotCreateFile,          // values: the file's name
-    WriteFailed,               // no values
-    CannotWriteSettings,       // values: the settings file's full path
-    FolderUnreadable,          // values: the folder
-    ListIndexOutOfRange,       // values: the position asked for
-    Yuv4mpegHeaderUnreadable,  // no values
+    FrameSizeRefused,     // values: the width and the height
+    NotAWholeNumber,      // values: the text that did not convert
+    CannotCreateFile,     // values: the file's name
+    WriteFailed,          // no values
+    CannotWriteSettings,  // values: the settings file's full path
+    FolderUnreadable,     // values: the folder
+    ListIndexOutOfRange,  // values: the position asked for
+    // A YUV4MPEG2 file's header lacks W or H, gives a size or C tag that cannot be used, or has
+    // no line end; no values.
+    Yuv4mpegHeaderUnreadable,
 };
 
 // Thrown where a size text does not convert, a list position is out of range, a file cannot be
