@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes the settings file, the whole-number conversion, frame decoding with picture output and
-# the converter's command line (libFuzzer with ASan and UBSan, built with clang) for SECONDS each,
-# default 600. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]; FUZZ_JOBS=N runs N targets at once
-# (default 1). Each target's corpus grows in build-fuzz/corpus/TARGET, seeded from fuzz/corpus,
-# which stays as it is. A finding fails the run and leaves its input in build-fuzz/findings.
+# Fuzzes the settings file, the whole-number conversion, frame decoding with picture output, the
+# converter's command line and the YUV4MPEG2 reader (libFuzzer with ASan and UBSan, built with
+# clang) for SECONDS each, default 600. Usage: scripts/fuzz.sh [SECONDS] [TARGET...];
+# FUZZ_JOBS=N runs N targets at once (default 1). Each target's corpus grows in
+# build-fuzz/corpus/TARGET, seeded from fuzz/corpus, which stays as it is. A finding fails the run
+# and leaves its input in build-fuzz/findings.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -13,7 +14,7 @@ if [[ ! $seconds =~ ^[1-9][0-9]*$ ]]; then
 fi
 shift $(($# > 0 ? 1 : 0))
 targets=("$@")
-((${#targets[@]})) || targets=(ini_fuzz whole_number_fuzz decode_fuzz convert_args_fuzz)
+((${#targets[@]})) || targets=(ini_fuzz whole_number_fuzz decode_fuzz convert_args_fuzz yuv4mpeg_fuzz)
 parallel=${FUZZ_JOBS:-1}
 "$root/scripts/setup.sh"
 

@@ -17,6 +17,7 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DTINTORA_WERROR=ON -DTINTORA_SA
 cmake --build "$root/build-asan" -j "$jobs"
 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L core
 
-# Fuzz the settings file, the whole-number conversion, frame decoding with picture output and the
-# converter's command line for 15 seconds each; scripts/fuzz.sh runs them longer.
+# Fuzz the settings file, the whole-number conversion, frame decoding with picture output, the
+# converter's command line and the YUV4MPEG2 reader for 15 seconds each; scripts/fuzz.sh runs them
+# longer.
 "$root/scripts/fuzz.sh" 15
