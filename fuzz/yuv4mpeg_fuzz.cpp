@@ -103,11 +103,11 @@ std::optional<Yuv4mpegHeader> modelHeader(const std::string& file) {
             const auto denominator = colon == std::string::npos
                                          ? std::nullopt
                                          : digits(value.substr(colon + 1), 0xFFFFFFFFu);
-            rate = numerator && denominator && *numerator != 0 && *denominator != 0
-                       ? std::optional<FrameRate>(
-                             FrameRate{static_cast<std::uint32_t>(*numerator),
-                                       static_cast<std::uint32_t>(*denominator)})
-                       : std::nullopt;
+            rate =
+                numerator && denominator && *numerator != 0 && *denominator != 0
+                    ? std::optional<FrameRate>(FrameRate{static_cast<std::uint32_t>(*numerator),
+                                                         static_cast<std::uint32_t>(*denominator)})
+                    : std::nullopt;
         }
     }
     if (!width || !height || *width == 0 || *height == 0 || *width * *height * 3 > 0x7FFFFFFFu)
@@ -209,8 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("a header gives a size that is refused");
 
     const std::uint64_t first = header ? header->bytes : firstChoice;
-    const std::uint64_t frameBytes =
-        frameBytesChoice != 0 ? frameBytesChoice : header ? modelFrameBytes(*header) : 0;
+    const std::uint64_t frameBytes = frameBytesChoice != 0 ? frameBytesChoice
+                                     : header              ? modelFrameBytes(*header)
+                                                           : 0;
     const std::uint64_t length = file.size() + phantom;
     const tintora::Yuv4mpegFrames frames(fd, length, first, frameBytes);
     const ModelFrames model = modelFrames(file, length, first, frameBytes);
