@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct HeaderCase {
     bool magic;                            // startsAsYuv4mpeg
     std::optional<Yuv4mpegHeader> header;  // none: refused
 };
+void PrintTo(const HeaderCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HeaderTest : public test::TempFolderTest<::testing::TestWithParam<HeaderCase>> {};
 
@@ -148,6 +152,9 @@ struct ColourSpaceCase {
     const char* tag;
     const char* format;
 };
+void PrintTo(const ColourSpaceCase& c, std::ostream* out) {
+    *out << c.tag;
+}
 
 class ColourSpaceTest : public ::testing::TestWithParam<ColourSpaceCase> {};
 
@@ -191,6 +198,9 @@ struct FramesCase {
     std::uint64_t missing;
     std::uint64_t end;
 };
+void PrintTo(const FramesCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FramesTest : public test::TempFolderTest<::testing::TestWithParam<FramesCase>> {};
 
@@ -410,6 +420,9 @@ struct FfmpegCase {
     std::int32_t width, height;
     std::uint64_t frameBytes;
 };
+void PrintTo(const FfmpegCase& c, std::ostream* out) {
+    *out << c.pixelFormat;
+}
 
 class FfmpegFileTest : public test::TempFolderTest<::testing::TestWithParam<FfmpegCase>> {};
 
