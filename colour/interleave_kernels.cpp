@@ -2,9 +2,7 @@
 // CPU runs, and the table they are chosen from.
 #include "colour/interleave_kernels.h"
 
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
+#include <array>
 
 #include "colour/interleave_kernels_x86.h"
 
@@ -51,56 +49,80 @@ void lumaScalar(const std::uint8_t* y, std::uint8_t chroma, std::uint8_t* uyvy,
     }
 }
 
+void ownScalar(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
+               std::uint8_t* firstChroma, std::uint8_t* secondChroma, std::size_t pixels) {
+    for (std::size_t p = 0; p < pixels; p += 2, firstChroma += 4, secondChroma += 4) {
+        const std::size_t second = p + 1 < pixels ? p + 1 : p;
+        firstChroma[0] = cb[p];
+        firstChroma[1] = y[p];
+        firstChroma[2] = cr[p];
+        firstChroma[3] = y[second];
+        secondChroma[0] = cb[second];
+        secondChroma[1] = y[p];
+        secondChroma[2] = cr[second];
+        secondChroma[3] = y[second];
+    }
+}
+
+void secondPixelsScalar(std::uint8_t* rgb, const std::uint8_t* from, std::size_t pixels) {
+    for (std::size_t p = 1; p < pixels; p += 2) {
+        rgb[p * 3] = from[p * 3];
+        rgb[p * 3 + 1] = from[p * 3 + 1];
+        rgb[p * 3 + 2] = from[p * 3 + 2];
+    }
+}
+
 #if defined(__x86_64__)
 
-// Stores four registers of groups: 32 pixels.
-inline void storeGroups(std::uint8_t* uyvy, __m128i chroma0, __m128i chroma8, __m128i luma0,
-                        __m128i luma16) {
-    auto* out = reinterpret_cast<__m128i*>(uyvy);
-    _mm_storeu_si128(out, _mm_unpacklo_epi8(chroma0, luma0));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(chroma0, luma0));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(chroma8, luma16));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(chroma8, luma16));
-}
-
-inline __m128i load(const std::uint8_t* bytes) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-}
-
+// Blocks of 32 pixels, then the shorter steps every x86-64 kernel ends with.
 void planarSse2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
                 std::uint8_t* uyvy, std::size_t pixels) {
     std::size_t done = 0;
     for (; pixels - done >= 32; done += 32) {
-        const __m128i blue = load(cb + done / 2);
-        const __m128i red = load(cr + done / 2);
-        storeGroups(uyvy + done * 2, _mm_unpacklo_epi8(blue, red), _mm_unpackhi_epi8(blue, red),
-                    load(y + done), load(y + done + 16));
+        const __m128i blue = x86::tail::load16(cb + done / 2);
+        const __m128i red = x86::tail::load16(cr + done / 2);
+        x86::tail::store16Pixels(uyvy + done * 2, _mm_unpacklo_epi8(blue, red),
+                                 x86::tail::load16(y + done));
+        x86::tail::store16Pixels(uyvy + done * 2 + 32, _mm_unpackhi_epi8(blue, red),
+                                 x86::tail::load16(y + done + 16));
     }
-    planarScalar(y + done, cb + done / 2, cr + done / 2, uyvy + done * 2, pixels - done);
+    x86::tail::planar(y + done, cb + done / 2, cr + done / 2, uyvy + done * 2, pixels - done);
 }
 
 void pairsSse2(const std::uint8_t* y, const std::uint8_t* chroma, bool swapped, std::uint8_t* uyvy,
                std::size_t pixels) {
-    std::size_t done = 0;
-    for (; pixels - done >= 32; done += 32) {
-        __m128i pairs0 = load(chroma + done);
-        __m128i pairs8 = load(chroma + done + 16);
-        if (swapped) {
-            pairs0 = _mm_or_si128(_mm_slli_epi16(pairs0, 8), _mm_srli_epi16(pairs0, 8));
-            pairs8 = _mm_or_si128(_mm_slli_epi16(pairs8, 8), _mm_srli_epi16(pairs8, 8));
-        }
-        storeGroups(uyvy + done * 2, pairs0, pairs8, load(y + done), load(y + done + 16));
-    }
-    pairsScalar(y + done, chroma + done, swapped, uyvy + done * 2, pixels - done);
+    x86::tail::pairs(y, chroma, swapped, uyvy, pixels);
 }
 
 void lumaSse2(const std::uint8_t* y, std::uint8_t chroma, std::uint8_t* uyvy, std::size_t pixels) {
-    const __m128i fixed = _mm_set1_epi8(static_cast<char>(chroma));
+    x86::tail::luma(y, chroma, uyvy, pixels);
+}
+
+void ownSse2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
+             std::uint8_t* firstChroma, std::uint8_t* secondChroma, std::size_t pixels) {
+    x86::tail::own(y, cb, cr, firstChroma, secondChroma, pixels);
+}
+
+// Every 48 bytes (16 pixels) the pattern of second pixels' bytes repeats: a blend with three masks.
+void secondPixelsSse2(std::uint8_t* rgb, const std::uint8_t* from, std::size_t pixels) {
+    alignas(16) static constexpr std::array<std::uint8_t, 48> kMask = [] {
+        std::array<std::uint8_t, 48> mask{};
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            mask[i] = (i / 3) % 2 != 0 ? 0xFF : 0;
+        return mask;
+    }();
     std::size_t done = 0;
-    for (; pixels - done >= 32; done += 32) {
-        storeGroups(uyvy + done * 2, fixed, fixed, load(y + done), load(y + done + 16));
+    for (; pixels - done >= 16; done += 16) {
+        for (int k = 0; k < 3; ++k) {
+            auto* out = reinterpret_cast<__m128i*>(rgb + done * 3) + k;
+            const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kMask.data()) + k);
+            const __m128i other =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done * 3) + k);
+            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(mask, other),
+                                               _mm_andnot_si128(mask, _mm_loadu_si128(out))));
+        }
     }
-    lumaScalar(y + done, chroma, uyvy + done * 2, pixels - done);
+    secondPixelsScalar(rgb + done * 3, from + done * 3, pixels - done);
 }
 
 #endif
@@ -109,17 +131,22 @@ void lumaSse2(const std::uint8_t* y, std::uint8_t chroma, std::uint8_t* uyvy, st
 
 namespace x86 {
 #if defined(__x86_64__)
-void interleavePlanarTail(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
-                          std::uint8_t* uyvy, std::size_t pixels) {
+void interleavePlanarScalar(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
+                            std::uint8_t* uyvy, std::size_t pixels) {
     planarScalar(y, cb, cr, uyvy, pixels);
 }
-void interleavePairsTail(const std::uint8_t* y, const std::uint8_t* chroma, bool swapped,
-                         std::uint8_t* uyvy, std::size_t pixels) {
+void interleavePairsScalar(const std::uint8_t* y, const std::uint8_t* chroma, bool swapped,
+                           std::uint8_t* uyvy, std::size_t pixels) {
     pairsScalar(y, chroma, swapped, uyvy, pixels);
 }
-void interleaveLumaTail(const std::uint8_t* y, std::uint8_t chroma, std::uint8_t* uyvy,
-                        std::size_t pixels) {
+void interleaveLumaScalar(const std::uint8_t* y, std::uint8_t chroma, std::uint8_t* uyvy,
+                          std::size_t pixels) {
     lumaScalar(y, chroma, uyvy, pixels);
+}
+void interleaveOwnScalar(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
+                         std::uint8_t* firstChroma, std::uint8_t* secondChroma,
+                         std::size_t pixels) {
+    ownScalar(y, cb, cr, firstChroma, secondChroma, pixels);
 }
 #endif
 }  // namespace x86
@@ -127,11 +154,17 @@ void interleaveLumaTail(const std::uint8_t* y, std::uint8_t chroma, std::uint8_t
 std::span<const InterleaveKernelInfo> interleaveKernels() {
     // Probed once: the CPU cannot change while the program runs.
     static const InterleaveKernelInfo kernels[] = {
-        {"scalar", {&planarScalar, &pairsScalar, &lumaScalar}, true},
+        {"scalar",
+         {&planarScalar, &pairsScalar, &lumaScalar, &ownScalar, &secondPixelsScalar},
+         true},
 #if defined(__x86_64__)
-        {"sse2", {&planarSse2, &pairsSse2, &lumaSse2}, cpuRuns(InstructionSet::Sse2)},
+        {"sse2",
+         {&planarSse2, &pairsSse2, &lumaSse2, &ownSse2, &secondPixelsSse2},
+         cpuRuns(InstructionSet::Sse2)},
+        // The blend of second pixels gains nothing from wider registers.
         {"avx2",
-         {&x86::interleavePlanarAvx2, &x86::interleavePairsAvx2, &x86::interleaveLumaAvx2},
+         {&x86::interleavePlanarAvx2, &x86::interleavePairsAvx2, &x86::interleaveLumaAvx2,
+          &x86::interleaveOwnAvx2, &secondPixelsSse2},
          cpuRuns(InstructionSet::Avx2)},
 #endif
     };

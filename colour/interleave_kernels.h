@@ -23,6 +23,13 @@ struct InterleaveKernels {
     // From Y alone, every Cb and Cr being `chroma`.
     void (*luma)(const std::uint8_t* y, std::uint8_t chroma, std::uint8_t* uyvy,
                  std::size_t pixels);
+    // From rows of Y, Cb and Cr with a sample for every pixel: two runs of groups for the same
+    // pixel pairs, the first with the chroma of each pair's first pixel, the second with that of
+    // its second (with an odd count the last group of both takes its one pixel's chroma).
+    void (*own)(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
+                std::uint8_t* firstChroma, std::uint8_t* secondChroma, std::size_t pixels);
+    // Copies the R, G, B of every second pixel (1, 3, 5, ...) of `pixels` pixels from `from`.
+    void (*secondPixels)(std::uint8_t* rgb, const std::uint8_t* from, std::size_t pixels);
 };
 
 // A row of the family's table: "scalar", "sse2", "avx2".

@@ -17,7 +17,8 @@ TINTORA_TARGET inline __m256i load(const std::uint8_t* bytes) {
 
 // Stores the groups of 64 pixels from their chroma pairs (pairs 0-15, 16-31) and Y (pixels 0-31,
 // 32-63). The byte unpacks work within 128-bit lanes, so each result holds pixels 0-7 and 16-23
-// of its 32 (or 8-15 and 24-31), which the lane permutes put in order.
+// of its 32 (or 8-15 and 24-31), which the lane permutes put in order: whole 32-byte stores, of
+// which a core makes fewer than of halves.
 TINTORA_TARGET inline void storeGroups(std::uint8_t* uyvy, __m256i pairs0, __m256i pairs16,
                                        __m256i luma0, __m256i luma32) {
     auto* out = reinterpret_cast<__m256i*>(uyvy);
@@ -51,7 +52,7 @@ TINTORA_TARGET void interleavePlanarAvx2(const std::uint8_t* y, const std::uint8
                     _mm256_permute2x128_si256(low, high, 0x31), load(y + done),
                     load(y + done + 32));
     }
-    interleavePlanarTail(y + done, cb + done / 2, cr + done / 2, uyvy + done * 2, pixels - done);
+    tail::planar(y + done, cb + done / 2, cr + done / 2, uyvy + done * 2, pixels - done);
 }
 
 TINTORA_TARGET void interleavePairsAvx2(const std::uint8_t* y, const std::uint8_t* chroma,
@@ -69,7 +70,7 @@ TINTORA_TARGET void interleavePairsAvx2(const std::uint8_t* y, const std::uint8_
                         load(y + done), load(y + done + 32));
         }
     }
-    interleavePairsTail(y + done, chroma + done, swapped, uyvy + done * 2, pixels - done);
+    tail::pairs(y + done, chroma + done, swapped, uyvy + done * 2, pixels - done);
 }
 
 TINTORA_TARGET void interleaveLumaAvx2(const std::uint8_t* y, std::uint8_t chroma,
@@ -79,7 +80,36 @@ TINTORA_TARGET void interleaveLumaAvx2(const std::uint8_t* y, std::uint8_t chrom
     for (; pixels - done >= 64; done += 64) {
         storeGroups(uyvy + done * 2, fixed, fixed, load(y + done), load(y + done + 32));
     }
-    interleaveLumaTail(y + done, chroma, uyvy + done * 2, pixels - done);
+    tail::luma(y + done, chroma, uyvy + done * 2, pixels - done);
+}
+
+TINTORA_TARGET void interleaveOwnAvx2(const std::uint8_t* y, const std::uint8_t* cb,
+                                      const std::uint8_t* cr, std::uint8_t* firstChroma,
+                                      std::uint8_t* secondChroma, std::size_t pixels) {
+    const __m256i lowBytes = _mm256_set1_epi16(0xFF);
+    const __m256i highBytes = _mm256_set1_epi16(-256);
+    // The pairs of the first pixels: Cb and Cr of even pixels; of the second: of odd pixels.
+    const auto first = [&](__m256i blue, __m256i red) TINTORA_TARGET {
+        return _mm256_or_si256(_mm256_and_si256(blue, lowBytes), _mm256_slli_epi16(red, 8));
+    };
+    const auto second = [&](__m256i blue, __m256i red) TINTORA_TARGET {
+        return _mm256_or_si256(_mm256_srli_epi16(blue, 8), _mm256_and_si256(red, highBytes));
+    };
+    std::size_t done = 0;
+    for (; pixels - done >= 64; done += 64) {
+        const __m256i blue0 = load(cb + done);
+        const __m256i blue32 = load(cb + done + 32);
+        const __m256i red0 = load(cr + done);
+        const __m256i red32 = load(cr + done + 32);
+        const __m256i luma0 = load(y + done);
+        const __m256i luma32 = load(y + done + 32);
+        storeGroups(firstChroma + done * 2, first(blue0, red0), first(blue32, red32), luma0,
+                    luma32);
+        storeGroups(secondChroma + done * 2, second(blue0, red0), second(blue32, red32), luma0,
+                    luma32);
+    }
+    tail::own(y + done, cb + done, cr + done, firstChroma + done * 2, secondChroma + done * 2,
+              pixels - done);
 }
 
 }  // namespace tintora::x86

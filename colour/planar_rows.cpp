@@ -4,7 +4,6 @@
 #include "colour/planar_rows.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "colour/convert_kernels.h"
@@ -77,16 +76,17 @@ void convertPlanarRows(const PixelFormat& format, const std::uint8_t* frame, std
     const ChromaShape shape = chromaShape(format);
     const InterleaveKernels& interleave = bestInterleaveKernels();
     const int shiftY = format.chromaShiftY;
-    // Each pixel's own chroma: every pixel becomes a group of two equal pixels, the second of
-    // which is dropped after the conversion.
+    // Each pixel's own chroma: the pairs are converted twice, with the chroma of their first and
+    // of their second pixel, and each pixel taken from the pass with its own.
     const bool ownChroma = shape != ChromaShape::None && format.chromaShiftX == 0;
-    // Rows of an odd width end within a pair: each row is converted by a call of its own, so that
-    // its groups start at its own first pixel.
-    const bool rowByRow = w % 2 != 0;
-    const std::size_t chunk = ownChroma ? kChunkPixels / 2 : kChunkPixels;
-
     // The plane spans, worked out once for the rows' starts.
     const PlaneSpan ySpan = planeSpan(format, width, height, format.y.plane);
+    // Y alone, its rows one after the other: one run of pixels, however wide the rows.
+    const bool lumaRun = shape == ChromaShape::None && ySpan.rowBytes == w;
+    // Rows of an odd width end within a pair: each row is converted by a call of its own, so that
+    // its groups start at its own first pixel.
+    const bool rowByRow = w % 2 != 0 && !lumaRun;
+    const std::size_t chunk = kChunkPixels;
     PlaneSpan cbSpan;
     PlaneSpan crSpan;
     if (shape != ChromaShape::None) {
@@ -104,7 +104,9 @@ void convertPlanarRows(const PixelFormat& format, const std::uint8_t* frame, std
     };
 
     alignas(64) std::uint8_t groups[kChunkPixels * 2];
-    alignas(64) std::uint8_t doubled[kChunkPixels * 3];
+    // For each pixel's own chroma: the groups with the second pixels' chroma, and their colours.
+    alignas(64) std::uint8_t secondGroups[kChunkPixels * 2];
+    alignas(64) std::uint8_t secondRgb[kChunkPixels * 3];
     std::size_t done = 0;
     while (done < count) {
         // A run that starts on the second pixel of a pair (a row of odd width) takes that pixel
@@ -128,20 +130,16 @@ void convertPlanarRows(const PixelFormat& format, const std::uint8_t* frame, std
             const std::size_t p = first + done;
             const std::size_t row = p / w;
             const std::size_t col = p % w;
-            const std::size_t n = std::min({count - done, w - col, chunk - buffered});
+            const std::size_t n =
+                std::min({count - done, lumaRun ? count - done : w - col, chunk - buffered});
             const std::uint8_t* y = start(ySpan, format.y, row) + col;
-            std::uint8_t* out = groups + buffered * (ownChroma ? 4 : 2);
+            std::uint8_t* out = groups + buffered * 2;
             if (shape == ChromaShape::None) {
                 interleave.luma(y, static_cast<std::uint8_t>(format.absentChroma), out, n);
             } else {
                 const auto [cb, cr] = chromaAt(row, col);
                 if (ownChroma) {
-                    for (std::size_t i = 0; i < n; ++i, out += 4) {
-                        out[0] = cb[i];
-                        out[1] = y[i];
-                        out[2] = cr[i];
-                        out[3] = y[i];
-                    }
+                    interleave.own(y, cb, cr, out, secondGroups + buffered * 2, n);
                 } else if (shape == ChromaShape::Planes) {
                     interleave.planar(y, cb, cr, out, n);
                 } else {
@@ -153,13 +151,10 @@ void convertPlanarRows(const PixelFormat& format, const std::uint8_t* frame, std
             if (rowByRow)
                 break;
         }
+        convertGroups(groups, rgb + runStart * 3, buffered);
         if (ownChroma) {
-            convertGroups(groups, doubled, buffered * 2);
-            std::uint8_t* out = rgb + runStart * 3;
-            for (std::size_t i = 0; i < buffered; ++i)
-                std::memcpy(out + i * 3, doubled + i * 6, 3);
-        } else {
-            convertGroups(groups, rgb + runStart * 3, buffered);
+            convertGroups(secondGroups, secondRgb, buffered);
+            interleave.secondPixels(rgb + runStart * 3, secondRgb, buffered);
         }
     }
 }

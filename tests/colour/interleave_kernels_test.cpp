@@ -83,6 +83,40 @@ TEST_P(InterleaveKernelTest, BuildGroupsAndReadNothingPastTheRows) {
         kernels.luma(yRow, 77, out, pixels);
         EXPECT_EQ(written(), expectedGroups(y, Bytes(chroma, 77), Bytes(chroma, 77), pixels))
             << "luma";
+
+        // A sample of each for every pixel: the pairs with their first and with their second
+        // pixel's chroma.
+        const Bytes ownCb = test::randomBytes(pixels, random);
+        const Bytes ownCr = test::randomBytes(pixels, random);
+        Bytes firstCb, firstCr, secondCb, secondCr;
+        for (std::size_t p = 0; p < pixels; p += 2) {
+            const std::size_t second = std::min(p + 1, pixels - 1);
+            firstCb.push_back(ownCb[p]);
+            firstCr.push_back(ownCr[p]);
+            secondCb.push_back(ownCb[second]);
+            secondCr.push_back(ownCr[second]);
+        }
+        test::GuardedBlock secondBlock(1);
+        ASSERT_TRUE(secondBlock.ok());
+        std::uint8_t* secondOut = secondBlock.endingAtGuard(outBytes);
+        kernels.own(yRow, place(cbBlock, ownCb), place(crBlock, ownCr), out, secondOut, pixels);
+        EXPECT_EQ(written(), expectedGroups(y, firstCb, firstCr, pixels)) << "own, first";
+        EXPECT_EQ(Bytes(secondOut, secondOut + outBytes),
+                  expectedGroups(y, secondCb, secondCr, pixels))
+            << "own, second";
+
+        // The colours of pixels 1, 3, 5, ... taken from another picture.
+        const Bytes rgb = test::randomBytes(pixels * 3, random);
+        const Bytes other = test::randomBytes(pixels * 3, random);
+        Bytes want2 = rgb;
+        for (std::size_t p = 1; p < pixels; p += 2) {
+            std::copy(other.begin() + static_cast<std::ptrdiff_t>(p * 3),
+                      other.begin() + static_cast<std::ptrdiff_t>(p * 3 + 3),
+                      want2.begin() + static_cast<std::ptrdiff_t>(p * 3));
+        }
+        std::uint8_t* merged = place(outBlock, rgb);
+        kernels.secondPixels(merged, place(yBlock, other), pixels);
+        EXPECT_EQ(Bytes(merged, merged + pixels * 3), want2) << "second pixels";
     }
 }
 
