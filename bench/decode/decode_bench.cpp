@@ -262,7 +262,9 @@ void swscaleFormatFrame(benchmark::State& state, PixelOrder order) {
     for (int p = 0; p < planeCount(format); ++p) {
         const PlaneSpan span = planeSpan(format, f.width, f.height, p);
         sourcePlanes[p] = input.data() + span.start;
-        sourceStrides[p] = static_cast<int>(span.rowBytes);
+        // Packed frames are one run of groups; each row is half as many groups as pixels.
+        sourceStrides[p] = static_cast<int>(
+            format.rowsRunOn ? groupBytes(static_cast<std::size_t>(f.width)) : span.rowBytes);
     }
     if (order == PixelOrder::Yv12) {
         std::swap(sourcePlanes[1], sourcePlanes[2]);
