@@ -130,5 +130,58 @@ INSTANTIATE_TEST_SUITE_P(
         SliceCase{"large_frame_past_the_end", 1000, 600, 10, 3, PixelOrder::Yuy2}),
     [](const ::testing::TestParamInfo<SliceCase>& info) { return info.param.name; });
 
+class SlicedPlanarTest : public test::TempFolderTest<::testing::TestWithParam<SliceCase>> {};
+
+// Frames of several slices whose rows start on either pixel of a pair, read here and ahead.
+TEST_P(SlicedPlanarTest, HandsOnTheFrameTheLayoutGives) {
+    const SliceCase& c = GetParam();
+    std::mt19937 random(11);
+    Bytes file(c.fileBytes);
+    for (auto& b : file) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    const auto path = dir_ / "frame.yuv";
+    test::writeFile(path, file);
+    const auto w = static_cast<std::size_t>(c.width);
+    const auto h = static_cast<std::size_t>(c.height);
+    const std::size_t frameBytes = testing::planarFrameBytes(c.order, w, h);
+    Bytes raw(frameBytes, 0xFF);
+    const std::size_t start = (c.frameNumber - 1) * frameBytes;
+    for (std::size_t i = 0; i < frameBytes && start + i < file.size(); ++i) {
+        raw[i] = file[start + i];
+    }
+    const Bytes expected = testing::referencePlanarFrame(raw, c.order, w, h);
+
+    BackgroundReader reader(5000);
+    for (BackgroundReader* ahead : {static_cast<BackgroundReader*>(nullptr), &reader}) {
+        SCOPED_TRACE(ahead != nullptr ? "read ahead" : "read here");
+        Bytes rgb(w * h * 3, 0);
+        Bytes input(frameBytes, 0);
+        RecordingSink sink;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        DecodeFrameInSlices(fd, rgb.data(), c.width, c.height, input.data(), c.frameNumber, c.order,
+                            sink, ahead);
+        ::close(fd);
+        EXPECT_EQ(rgb, expected);
+        EXPECT_EQ(input, raw);
+        EXPECT_EQ(sink.received, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SlicedPlanarTest,
+    ::testing::Values(
+        // Odd widths, so that slices start on the second pixel of a pair, and frames of more
+        // than one read; files ending inside the chroma and inside the Y plane.
+        SliceCase{"i420_odd_size", 1001, 601, 1001 * 601 * 3 / 2 + 800, 1, PixelOrder::I420},
+        SliceCase{"yv12_ends_in_chroma", 999, 333, 999 * 333 + 1000, 1, PixelOrder::Yv12},
+        SliceCase{"nv12_second_frame", 1000, 600, 1000 * 600 * 3 / 2 + 500000, 2, PixelOrder::Nv12},
+        SliceCase{"nv21_odd_size", 301, 219, 301 * 219 * 2, 1, PixelOrder::Nv21},
+        SliceCase{"i422_ends_in_luma", 641, 480, 200000, 1, PixelOrder::I422},
+        SliceCase{"i444_odd_size", 333, 201, 333 * 201 * 3, 1, PixelOrder::I444},
+        SliceCase{"y800_odd_size", 1001, 1001, 1001 * 1001, 1, PixelOrder::Y800}),
+    [](const ::testing::TestParamInfo<SliceCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace tintora

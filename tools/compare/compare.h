@@ -11,7 +11,8 @@
 
 namespace tintora {
 
-// Without -s, the size comes from a WxH token in a file name; without --frames, all frames.
+// Without -s, the size comes from a WxH token in a file name, and without -p the format from a
+// format token; without --frames, all frames.
 struct CompareOptions : FrameOptions {
     bool csv = false;
     std::optional<std::string> diffOut;  // --diff-out: the folder for the difference pictures

@@ -1,5 +1,4 @@
-// tintora-convert: parsing its command line and converting raw packed 4:2:2 frames to BMP or PNG
-// files.
+// tintora-convert: parsing its command line and converting raw YUV frames to BMP or PNG files.
 #include "tools/convert/convert.h"
 
 #include <sys/stat.h>
@@ -49,13 +48,17 @@ constexpr const char* kUsage =
 constexpr unsigned kMaxJobs = 1024;
 
 constexpr const char* kHelp =
-    "Converts raw YUV 4:2:2 frames to 24-bit BMP or PNG pictures.\n"
+    "Converts raw YUV frames to 24-bit BMP or PNG pictures.\n"
     "\n"
     "  -s, --size WIDTHxHEIGHT  frame size in decimal; may be left out for a FILE whose name\n"
     "                           holds it, as in clip_1920x1080_50.yuv\n"
     "  -f, --format bmp|png     output format (default bmp)\n"
-    "  -p, --order ORDER        byte order of each pixel pair: uyvy (default), yuy2, yvyu or\n"
-    "                           vyuy; also uyvy422, yuyv422 and yvyu422\n"
+    "  -p, --pixel-format ORDER the frames' pixel format (also --order): packed 4:2:2 uyvy\n"
+    "                           (default), yuy2, yvyu or vyuy; planar i420, yv12, i422, i444;\n"
+    "                           semi-planar nv12, nv21; y800 (Y alone); in any case, or as\n"
+    "                           uyvy422, yuyv422, yvyu422, yuv420p, yuv422p, yuv444p or gray.\n"
+    "                           Without it, a FILE whose name holds one of these names as a\n"
+    "                           word, as in clip_nv12.yuv, is read in that format\n"
     "      --frames LIST        the frames to convert: all, or numbers and ranges from 1 such\n"
     "                           as 1,3,5-9 (default: frame 1); several frames are written as\n"
     "                           NAME_0001.bmp, NAME_0002.bmp, ...\n"
@@ -135,6 +138,7 @@ struct Step {
     // The output to write, if any.
     bool write = false;
     FrameSize size{};
+    PixelOrder order = PixelOrder::Uyvy;
     std::uint64_t frame = 1;
     std::string output;
     // Whether a thread has taken the step, and whether its write is over (both under the runner's
@@ -175,16 +179,17 @@ class FrameWriter {
             return {"cannot create " + step.output + ": " + failure};
         }
         const auto [width, height] = step.size;
-        if (!(size_ == step.size)) {
+        if (!(size_ == step.size) || order_ != step.order) {
             release();
             size_ = step.size;
+            order_ = step.order;
         }
         if (options_.format == OutputFormat::Bmp) {
             // The viewer's save bytes, streamed a band at a time without whole-frame buffers.
             if (!toBmp_) {
                 toBmp_ = std::make_unique<FrameToBmp>(width, height);
             }
-            if (const int error = toBmp_->write(fd, output.fd(), step.frame, options_.order);
+            if (const int error = toBmp_->write(fd, output.fd(), step.frame, step.order);
                 error != 0) {
                 failure = std::strerror(error);
             }
@@ -193,10 +198,9 @@ class FrameWriter {
             if (!frame_ || !scratch_) {
                 frame_.reset(new std::uint8_t[frameBufferBytes(width, height)]);
                 scratch_.reset(
-                    new std::uint8_t[frameBytes(pixelFormat(options_.order), width, height)]);
+                    new std::uint8_t[frameBytes(pixelFormat(step.order), width, height)]);
             }
-            DecodeFrame(fd, frame_.get(), width, height, scratch_.get(), step.frame,
-                        options_.order);
+            DecodeFrame(fd, frame_.get(), width, height, scratch_.get(), step.frame, step.order);
             failure = writePng(frame_.get(), width, height, output.fd());
         }
         if (failure.empty()) {
@@ -217,6 +221,7 @@ class FrameWriter {
 
     const ConvertOptions& options_;
     FrameSize size_{};
+    PixelOrder order_ = PixelOrder::Uyvy;
     std::unique_ptr<FrameToBmp> toBmp_;
     std::unique_ptr<std::uint8_t[]> frame_;
     std::unique_ptr<std::uint8_t[]> scratch_;
@@ -280,11 +285,12 @@ class StepSource {
     }
 
     // What checking an input found: the reason it is refused, or its warnings, frame size,
-    // identity and chosen frames.
+    // format, identity and chosen frames.
     struct Inspection {
         std::optional<std::string> refusal;
         std::vector<std::string> warnings;
         FrameSize size{};
+        PixelOrder order = PixelOrder::Uyvy;
         dev_t device = 0;
         ino_t inode = 0;
         std::vector<FrameRange> ranges;
@@ -307,8 +313,9 @@ class StepSource {
         // The command line was refused before planning when neither gives a size.
         const FrameSize size = options_.size ? *options_.size : *sizeFromFileName(input);
         found.size = size;
+        found.order = fileOrder(options_, input);
         const std::uint64_t bytesPerFrame =
-            frameBytes(pixelFormat(options_.order), size.width, size.height);
+            frameBytes(pixelFormat(found.order), size.width, size.height);
         const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
         const std::uint64_t frames = frameCount(fileBytes, bytesPerFrame);
         if (!options_.frames) {
@@ -355,6 +362,7 @@ class StepSource {
             return std::optional<Step>(std::move(first_));
         }
         size_ = found.size;
+        order_ = found.order;
         device_ = found.device;
         inode_ = found.inode;
         frame_ = ranges_.front().first;
@@ -372,6 +380,7 @@ class StepSource {
         step.input = options_.files[nextInput_ - 1];
         step.write = true;
         step.size = size_;
+        step.order = order_;
         step.frame = frame_;
         step.output = outputName(step.input, numbered_ ? std::optional(frame_) : std::nullopt);
         const auto owner = std::find_if(earlier_.begin(), earlier_.end(), [&](const auto& claim) {
@@ -409,6 +418,7 @@ class StepSource {
     // of its outputs.
     Step first_;
     FrameSize size_{};
+    PixelOrder order_ = PixelOrder::Uyvy;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::vector<FrameRange> ranges_;
