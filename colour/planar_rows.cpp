@@ -15,7 +15,7 @@ namespace {
 
 // Pixels built into groups before the packed kernel runs: a multiple of every kernel's block, and
 // few enough that the groups and their RGB stay within a core's first-level cache.
-constexpr std::size_t kChunkPixels = 2048;
+constexpr std::size_t kChunkPixels = 1536;
 
 // Where the chroma of the formats this family converts lies.
 enum class ChromaShape {
