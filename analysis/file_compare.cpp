@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "analysis/squared_error_kernels.h"
 #include "base/file_input.h"
 #include "colour/conversion.h"
 #include "format/frame_geometry.h"
@@ -35,29 +34,28 @@ FileComparer::FileComparer(std::int32_t width, std::int32_t height, PixelOrder o
       pixelCount_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
       frameBytes_(frameBytes(pixelFormat(order), width, height)) {}
 
+SampleCounts FileComparer::sampleCounts() const {
+    return tintora::sampleCounts(pixelFormat(order_), width_, height_);
+}
+
 PlaneErrors FileComparer::compare(int fdA, int fdB, std::uint64_t frame) {
     if (!sliceA_) {
         sliceA_.reset(new std::uint8_t[kSliceBytes]);
         sliceB_.reset(new std::uint8_t[kSliceBytes]);
     }
     const std::uint64_t start = frameOffset(frame, frameBytes_);
-    const SquaredErrorKernel kernel = bestSquaredErrorKernel();
-    PositionSums sums{};
-    PlaneErrors errors;
-    for (std::size_t done = 0; done < frameBytes_; done += kSliceBytes) {
-        const std::size_t bytes = std::min(kSliceBytes, frameBytes_ - done);
-        readAt(fdA, sliceA_.get(), bytes, start, done);
-        readAt(fdB, sliceB_.get(), bytes, start, done);
-        if (done + bytes < frameBytes_) {
-            kernel(sliceA_.get(), sliceB_.get(), bytes / 4, sums);
-        } else {
-            // The last slice holds the last group, whose second Y may belong to no pixel.
-            errors =
-                planeErrors(sliceA_.get(), sliceB_.get(), pixelCount_ - 2 * (done / 4), order_);
+    const PixelFormat& format = pixelFormat(order_);
+    FrameErrorSums sums(format, width_, height_);
+    for (int plane = 0; plane < planeCount(format); ++plane) {
+        const PlaneSpan span = planeSpan(format, width_, height_, plane);
+        for (std::size_t done = 0; done < span.bytes(); done += kSliceBytes) {
+            const std::size_t bytes = std::min(kSliceBytes, span.bytes() - done);
+            readAt(fdA, sliceA_.get(), bytes, start, span.start + done);
+            readAt(fdB, sliceB_.get(), bytes, start, span.start + done);
+            sums.add(plane, done, sliceA_.get(), sliceB_.get(), bytes);
         }
     }
-    errors += planeErrorsOfPositions(sums, order_);
-    return errors;
+    return sums.errors();
 }
 
 PlaneErrors FileComparer::compareWithDifference(int fdA, int fdB, std::uint64_t frame) {
@@ -76,7 +74,7 @@ PlaneErrors FileComparer::compareWithDifference(int fdA, int fdB, std::uint64_t 
     convertFramePixels(format, frameA_.get(), width_, height_, 0, pixelCount_, rgbA_.get());
     convertFramePixels(format, frameB_.get(), width_, height_, 0, pixelCount_, difference_.get());
     differencePicture(rgbA_.get(), difference_.get(), difference_.get(), rgbBytes);
-    return planeErrors(frameA_.get(), frameB_.get(), pixelCount_, order_);
+    return planeErrors(format, frameA_.get(), frameB_.get(), width_, height_);
 }
 
 }  // namespace tintora

@@ -13,11 +13,12 @@ namespace tintora {
 class FileComparer {
   public:
     // Buffers are made for frames of width x height pixels (a valid frame size, see
-    // checkFrameSize) whose groups are in the given order.
+    // checkFrameSize) of the format `order` names.
     FileComparer(std::int32_t width, std::int32_t height, PixelOrder order);
 
-    // The squared errors of frame `frame` (from 1) of the two files, read from its offset a slice
-    // at a time, so that only two slices are ever held. Bytes a file lacks read as 255.
+    // The squared errors of the stored samples of frame `frame` (from 1) of the two files, read
+    // plane by plane from its offset a slice at a time, so that only two slices are ever held.
+    // Bytes a file lacks read as 255.
     PlaneErrors compare(int fdA, int fdB, std::uint64_t frame);
 
     // As compare(), reading both frames whole, and also making their difference picture: an RGB
@@ -27,6 +28,8 @@ class FileComparer {
     const std::uint8_t* difference() const { return difference_.get(); }
 
     std::size_t pixelCount() const { return pixelCount_; }
+    // The samples of each plane a frame holds, for planePsnr.
+    SampleCounts sampleCounts() const;
 
     static constexpr std::size_t kSliceBytes = 128 * 1024;  // a multiple of the 4-byte group
 

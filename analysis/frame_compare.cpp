@@ -9,24 +9,71 @@
 
 namespace tintora {
 
-PlaneErrors planeErrorsOfPositions(const PositionSums& sums, PixelOrder order) {
-    const GroupLayout layout = groupLayout(order);
-    return {sums[static_cast<std::size_t>(layout.y0)] + sums[static_cast<std::size_t>(layout.y1)],
-            sums[static_cast<std::size_t>(layout.cb)], sums[static_cast<std::size_t>(layout.cr)]};
+void addPositionSums(const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes,
+                     PositionSums& sums) {
+    const std::size_t groups = bytes / 4;
+    bestSquaredErrorKernel()(a, b, groups, sums);
+    for (std::size_t i = groups * 4; i < bytes; ++i) {
+        const int d = int{a[i]} - int{b[i]};
+        sums[i % 4] += static_cast<std::uint64_t>(d * d);
+    }
 }
 
-PlaneErrors planeErrors(const std::uint8_t* a, const std::uint8_t* b, std::size_t pixelCount,
-                        PixelOrder order) {
-    const std::size_t groups = (pixelCount + 1) / 2;
-    PositionSums sums{};
-    bestSquaredErrorKernel()(a, b, groups, sums);
-    if (pixelCount % 2 != 0) {
-        // The kernel took the last group's second Y too; it belongs to no pixel.
-        const auto last = 4 * (groups - 1) + static_cast<std::size_t>(groupLayout(order).y1);
-        const int d = int{a[last]} - int{b[last]};
-        sums[last % 4] -= static_cast<std::uint64_t>(d * d);
+FrameErrorSums::FrameErrorSums(const PixelFormat& format, std::int32_t width, std::int32_t height)
+    : format_(format), counts_(sampleCounts(format, width, height)) {
+    for (int p = 0; p < planeCount(format); ++p)
+        planes_[static_cast<std::size_t>(p)] = planeSpan(format, width, height, p);
+}
+
+void FrameErrorSums::add(int plane, std::size_t done, const std::uint8_t* a, const std::uint8_t* b,
+                         std::size_t bytes) {
+    const auto index = static_cast<std::size_t>(plane);
+    addPositionSums(a, b, bytes, sums_[index]);
+    const std::size_t planeBytes = planes_[index].bytes();
+    if (done + bytes != planeBytes)
+        return;
+    // The plane ends in this run: its slots past a component's stored samples hold none.
+    const auto takeOut = [&](const SamplePlace& place, std::size_t stored, std::uint64_t& unheld) {
+        if (place.plane != plane)
+            return;
+        const auto step = static_cast<std::size_t>(place.step);
+        const auto first = static_cast<std::size_t>(place.offset);
+        for (std::size_t at = first + stored * step; at < planeBytes; at += step) {
+            if (at >= done) {
+                const int d = int{a[at - done]} - int{b[at - done]};
+                unheld += static_cast<std::uint64_t>(d * d);
+            }
+        }
+    };
+    takeOut(format_.y, counts_.y, unheld_.y);
+    takeOut(format_.cb, counts_.cb, unheld_.cb);
+    takeOut(format_.cr, counts_.cr, unheld_.cr);
+}
+
+PlaneErrors FrameErrorSums::errors() const {
+    // A component's samples lie every `step` bytes from `offset`, steps that divide the 4-byte
+    // group, so they are the positions of the plane's sums that step from offset % step.
+    const auto sumOf = [&](const SamplePlace& place) -> std::uint64_t {
+        if (place.plane < 0)
+            return 0;
+        const PositionSums& sums = sums_[static_cast<std::size_t>(place.plane)];
+        std::uint64_t total = 0;
+        for (int position = place.offset % place.step; position < 4; position += place.step)
+            total += sums[static_cast<std::size_t>(position)];
+        return total;
+    };
+    return {sumOf(format_.y) - unheld_.y, sumOf(format_.cb) - unheld_.cb,
+            sumOf(format_.cr) - unheld_.cr};
+}
+
+PlaneErrors planeErrors(const PixelFormat& format, const std::uint8_t* a, const std::uint8_t* b,
+                        std::int32_t width, std::int32_t height) {
+    FrameErrorSums sums(format, width, height);
+    for (int p = 0; p < planeCount(format); ++p) {
+        const PlaneSpan span = planeSpan(format, width, height, p);
+        sums.add(p, 0, a + span.start, b + span.start, span.bytes());
     }
-    return planeErrorsOfPositions(sums, order);
+    return sums.errors();
 }
 
 double psnrOfMse(double mse) {
@@ -37,14 +84,21 @@ double psnrOfMse(double mse) {
 }
 
 PlanePsnr planePsnr(const PlaneErrors& errors, std::size_t pixelCount, std::uint64_t frames) {
+    return planePsnr(errors, SampleCounts{pixelCount, (pixelCount + 1) / 2, (pixelCount + 1) / 2},
+                     frames);
+}
+
+PlanePsnr planePsnr(const PlaneErrors& errors, const SampleCounts& samples, std::uint64_t frames) {
     // The mean of the frames' MSEs is the total squared error over all their samples, since
     // every frame has the same number of samples.
-    const double lumaSamples = static_cast<double>(pixelCount) * static_cast<double>(frames);
-    const double chromaSamples =
-        static_cast<double>((pixelCount + 1) / 2) * static_cast<double>(frames);
-    return {psnrOfMse(static_cast<double>(errors.y) / lumaSamples),
-            psnrOfMse(static_cast<double>(errors.cb) / chromaSamples),
-            psnrOfMse(static_cast<double>(errors.cr) / chromaSamples)};
+    const auto psnrOf = [frames](std::uint64_t error, std::size_t count) {
+        if (count == 0)
+            return psnrOfMse(0);
+        return psnrOfMse(static_cast<double>(error) /
+                         (static_cast<double>(count) * static_cast<double>(frames)));
+    };
+    return {psnrOf(errors.y, samples.y), psnrOf(errors.cb, samples.cb),
+            psnrOf(errors.cr, samples.cr), samples.cb != 0 && samples.cr != 0};
 }
 
 std::string formatPsnr(double psnr) {

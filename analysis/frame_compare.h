@@ -1,6 +1,7 @@
 // Comparing two frames: squared errors per plane, MSE and PSNR, and the difference picture.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,21 +27,45 @@ struct PlaneErrors {
     bool zero() const { return y == 0 && cb == 0 && cr == 0; }
 };
 
-// PSNRs in dB of the three planes; +infinity where the samples are equal.
+// PSNRs in dB of the three planes; +infinity where the samples are equal. A format without
+// chroma samples has only the Y value.
 struct PlanePsnr {
     double y;
     double cb;
     double cr;
+    bool chroma = true;
 };
 
-// The planes' errors from sums by byte position, placed by the order's group layout.
-PlaneErrors planeErrorsOfPositions(const PositionSums& sums, PixelOrder order);
+// Adds (a[i] - b[i])^2 over the bytes i < `bytes` to sums[i % 4], exactly: whole groups by the
+// fastest kernel, the rest one by one.
+void addPositionSums(const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes,
+                     PositionSums& sums);
 
-// The squared errors of two packed frames of pixelCount pixels in the given order, over the
-// (pixelCount + 1) / 2 groups each holds: Y of every pixel, Cb and Cr once per group. An odd
-// count's last group holds a second Y for no pixel; it does not count. Uses the fastest kernel.
-PlaneErrors planeErrors(const std::uint8_t* a, const std::uint8_t* b, std::size_t pixelCount,
-                        PixelOrder order);
+// The squared errors of the stored samples of two frames of one format, gathered plane by plane
+// from runs of the frames' bytes, so that no frame need be held whole. Each plane's runs come in
+// order, every run but its last a multiple of 4 bytes long.
+class FrameErrorSums {
+  public:
+    FrameErrorSums(const PixelFormat& format, std::int32_t width, std::int32_t height);
+
+    // Adds bytes done .. done + bytes - 1 of plane `plane` of both frames.
+    void add(int plane, std::size_t done, const std::uint8_t* a, const std::uint8_t* b,
+             std::size_t bytes);
+    PlaneErrors errors() const;
+
+  private:
+    const PixelFormat& format_;
+    std::array<PlaneSpan, 3> planes_{};
+    SampleCounts counts_;
+    std::array<PositionSums, 3> sums_{};
+    // Bytes of a plane's last group that hold no sample (the second Y of a packed frame with an
+    // odd pixel count), taken out again; the last run holds the whole last group.
+    PlaneErrors unheld_;
+};
+
+// The squared errors of two whole frames of the given format.
+PlaneErrors planeErrors(const PixelFormat& format, const std::uint8_t* a, const std::uint8_t* b,
+                        std::int32_t width, std::int32_t height);
 
 // PSNR = 10 log10(255^2 / mse); +infinity for an MSE of 0.
 double psnrOfMse(double mse);
@@ -49,6 +74,11 @@ double psnrOfMse(double mse);
 // to `errors` (for one frame, that frame's PSNRs). Y has pixelCount samples a frame, Cb and Cr
 // (pixelCount + 1) / 2 each.
 PlanePsnr planePsnr(const PlaneErrors& errors, std::size_t pixelCount, std::uint64_t frames = 1);
+
+// The same for frames holding the given samples of each plane; no chroma samples give a PSNR of
+// Y alone.
+PlanePsnr planePsnr(const PlaneErrors& errors, const SampleCounts& samples,
+                    std::uint64_t frames = 1);
 
 // A PSNR as shown to users: two decimals ("34.57"), or "inf".
 std::string formatPsnr(double psnr);

@@ -53,7 +53,9 @@ std::size_t ReferenceFrame::pixels() const {
 }
 
 void ReferenceFrame::compareWith(const std::uint8_t* frameBytes) {
-    psnr_ = planePsnr(planeErrors(frameBytes, bytes_.get(), pixels(), order_), pixels());
+    const PixelFormat& format = pixelFormat(order_);
+    psnr_ = planePsnr(planeErrors(format, frameBytes, bytes_.get(), width_, height_),
+                      sampleCounts(format, width_, height_));
 }
 
 void ReferenceFrame::makeDifference(const std::uint8_t* frameRgb) {
@@ -62,6 +64,9 @@ void ReferenceFrame::makeDifference(const std::uint8_t* frameRgb) {
 }
 
 std::string psnrText(const PlanePsnr& psnr) {
+    if (!psnr.chroma) {
+        return "PSNR Y=" + formatPsnr(psnr.y);
+    }
     return "PSNR Y=" + formatPsnr(psnr.y) + " Cb=" + formatPsnr(psnr.cb) +
            " Cr=" + formatPsnr(psnr.cr);
 }

@@ -65,7 +65,8 @@ class ReferenceFrame {
     bool differenceMade_ = false;
 };
 
-// "PSNR Y=xx.xx Cb=xx.xx Cr=xx.xx", each value with two decimals or "inf".
+// "PSNR Y=xx.xx Cb=xx.xx Cr=xx.xx", each value with two decimals or "inf"; "PSNR Y=xx.xx" for a
+// format without chroma samples.
 std::string psnrText(const PlanePsnr& psnr);
 
 }  // namespace tintora

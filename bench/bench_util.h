@@ -39,13 +39,13 @@ inline void copyTraffic(const std::vector<std::uint8_t>& input, std::vector<std:
     std::memset(output.data() + input.size(), 0, output.size() - input.size());
 }
 
-// libswscale's UYVY422 to RGB24 at the same size, nearest-point scaling, one thread; nullptr
-// when libswscale cannot set it up.
-inline SwsContext* uyvyToRgb24Context(int width, int height) {
+// libswscale's conversion of `source` frames to RGB24 at the same size, nearest-point scaling, one
+// thread; nullptr when libswscale cannot set it up.
+inline SwsContext* toRgb24Context(int width, int height, AVPixelFormat source) {
     SwsContext* context = sws_alloc_context();
     av_opt_set_int(context, "srcw", width, 0);
     av_opt_set_int(context, "srch", height, 0);
-    av_opt_set_int(context, "src_format", AV_PIX_FMT_UYVY422, 0);
+    av_opt_set_int(context, "src_format", source, 0);
     av_opt_set_int(context, "dstw", width, 0);
     av_opt_set_int(context, "dsth", height, 0);
     av_opt_set_int(context, "dst_format", AV_PIX_FMT_RGB24, 0);
@@ -56,6 +56,11 @@ inline SwsContext* uyvyToRgb24Context(int width, int height) {
         return nullptr;
     }
     return context;
+}
+
+// The same for UYVY422.
+inline SwsContext* uyvyToRgb24Context(int width, int height) {
+    return toRgb24Context(width, height, AV_PIX_FMT_UYVY422);
 }
 
 }  // namespace tintora::bench

@@ -4,6 +4,7 @@
 #include "base/kernel_choice.h"
 #include "colour/conversion.h"
 #include "colour/convert_kernels_x86.h"
+#include "colour/planar_rows.h"
 
 namespace tintora {
 
@@ -56,7 +57,7 @@ void convertPackedGroups(const PixelFormat& format, const std::uint8_t* frame, s
 }
 
 // Indexed by ConvertFamily.
-constexpr FamilyConverter kFamilyConverters[] = {&convertPackedGroups};
+constexpr FamilyConverter kFamilyConverters[] = {&convertPackedGroups, &convertPlanarRows};
 
 }  // namespace
 

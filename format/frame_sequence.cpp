@@ -81,6 +81,29 @@ std::optional<FrameSize> sizeFromFileName(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<PixelOrder> pixelOrderFromFileName(std::string_view name) {
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    const auto inWord = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return isDigit(c) || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+               byte >= 0x80;
+    };
+    for (std::size_t i = 0; i < name.size();) {
+        if (!inWord(name[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < name.size() && inWord(name[end]))
+            ++end;
+        if (const std::optional<PixelOrder> order = pixelOrderFromOption(name.substr(i, end - i)))
+            return order;
+        i = end;
+    }
+    return std::nullopt;
+}
+
 bool fitsWholeFrames(std::uint64_t fileLength, std::uint64_t frameBytes) {
     return frameBytes != 0 && fileLength % frameBytes == 0;
 }
@@ -103,6 +126,23 @@ std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t 
         }
     }
     return best;
+}
+
+std::optional<FrameCandidate> frameCandidate(std::string_view fileName, std::uint64_t fileLength,
+                                             FrameSize shown, PixelOrder order) {
+    const std::optional<PixelOrder> named = pixelOrderFromFileName(fileName);
+    const PixelOrder candidateOrder = named.value_or(order);
+    const PixelFormat& format = pixelFormat(candidateOrder);
+    std::optional<FrameSize> size = sizeCandidate(fileName, fileLength, shown, format);
+    // In another format the size on show may be the one to open the file at.
+    if (!size && candidateOrder != order &&
+        (fitsWholeFrames(fileLength, frameBytes(format, shown.width, shown.height)) ||
+         sizeFromFileName(fileName) == shown)) {
+        size = shown;
+    }
+    if (!size)
+        return std::nullopt;
+    return FrameCandidate{*size, candidateOrder};
 }
 
 std::optional<std::uint64_t> stepFrame(std::uint64_t current, std::uint64_t count, FrameStep step) {

@@ -29,6 +29,12 @@ std::optional<std::pair<std::int64_t, std::int64_t>> parseSizeText(const std::st
 // too large to hold (see checkFrameSize), is passed over.
 std::optional<FrameSize> sizeFromFileName(std::string_view name);
 
+// The format a name token of the file name's last path component names: a run of letters and
+// digits, bounded by other characters or the ends of the name, that pixelOrderFromOption knows
+// (e.g. "clip_1920x1080_nv12.yuv" gives NV12, "cap.UYVY" UYVY). Bytes beyond ASCII count as
+// letters, so a token within a word of another script is none. The first such token counts.
+std::optional<PixelOrder> pixelOrderFromFileName(std::string_view name);
+
 // The sizes tried when a file's length is not a whole number of frames; on a tie the earlier wins.
 inline constexpr FrameSize kCandidateSizes[] = {
     {720, 486},   {720, 480},   {720, 576},   {1280, 720}, {1920, 1080}, {2048, 1080},
@@ -46,6 +52,20 @@ bool fitsWholeFrames(std::uint64_t fileLength, std::uint64_t frameBytes);
 std::optional<FrameSize> sizeCandidate(std::string_view fileName, std::uint64_t fileLength,
                                        FrameSize shown,
                                        const PixelFormat& format = pixelFormat(PixelOrder::Uyvy));
+
+// A size to suggest together with the format it holds frames of.
+struct FrameCandidate {
+    FrameSize size;
+    PixelOrder order;
+    bool operator==(const FrameCandidate&) const = default;
+};
+
+// What to suggest for a file of fileLength bytes shown at `shown` in `order`. With no format
+// token in the name, or one naming `order`, the sizeCandidate in that order. With a token naming
+// another format: sizeCandidate's size in that format, or else the size on show when its frames
+// fill the length in that format or the name's size token names it; with that format.
+std::optional<FrameCandidate> frameCandidate(std::string_view fileName, std::uint64_t fileLength,
+                                             FrameSize shown, PixelOrder order);
 
 // A step through the frames of a file.
 enum class FrameStep { Next, Previous, First, Last };

@@ -24,14 +24,11 @@ std::array<Component, 3> components(const PixelFormat& format) {
              {format.cr, format.chromaShiftX, format.chromaShiftY}}};
 }
 
-int planeCount(const PixelFormat& format) {
-    return 1 + std::max({format.y.plane, format.cb.plane, format.cr.plane});
-}
-
 // A plane's bytes per row and its rows; a frame whose rows run on is one row of all its pixels.
 struct PlaneShape {
     std::size_t rowBytes = 0;
     std::size_t rows = 0;
+    int shiftY = 0;  // frame rows to a row of the plane, as a power of two
 };
 
 PlaneShape planeShape(const PixelFormat& format, int plane, std::size_t width, std::size_t height) {
@@ -39,6 +36,7 @@ PlaneShape planeShape(const PixelFormat& format, int plane, std::size_t width, s
     for (const Component& c : components(format)) {
         if (c.place.plane != plane)
             continue;
+        shape.shiftY = std::max(shape.shiftY, c.shiftY);
         const std::size_t samples =
             format.rowsRunOn ? ceilShift(width * height, c.shiftX) : ceilShift(width, c.shiftX);
         const std::size_t rows = format.rowsRunOn ? 1 : ceilShift(height, c.shiftY);
@@ -58,7 +56,16 @@ std::size_t planeStart(const PixelFormat& format, int plane, std::size_t width,
     return start;
 }
 
+// Folds ASCII letters to lower case, whatever the locale.
+constexpr char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace
+
+int planeCount(const PixelFormat& format) {
+    return 1 + std::max({format.y.plane, format.cb.plane, format.cr.plane});
+}
 
 std::size_t frameBytes(const PixelFormat& format, std::int32_t width, std::int32_t height) {
     if (width < 1 || height < 1)
@@ -77,9 +84,12 @@ std::size_t leadingBytes(const PixelFormat& format, std::int32_t width, std::int
     const auto w = static_cast<std::size_t>(width);
     std::size_t bytes = 0;
     if (format.rowsRunOn) {
-        for (const Component& c : components(format))
+        for (const Component& c : components(format)) {
+            if (c.place.plane < 0)
+                continue;
             bytes = std::max(bytes,
                              ceilShift(pixels, c.shiftX) * static_cast<std::size_t>(c.place.step));
+        }
     } else {
         const PlaneShape shape = planeShape(format, 0, w, static_cast<std::size_t>(height));
         bytes = (pixels + w - 1) / w * shape.rowBytes;
@@ -93,7 +103,9 @@ SampleOffsets sampleOffsets(const PixelFormat& format, std::int32_t width, std::
     const auto h = static_cast<std::size_t>(height);
     const auto column = static_cast<std::size_t>(x);
     const auto row = static_cast<std::size_t>(y);
-    const auto offsetOf = [&](const Component& c) {
+    const auto offsetOf = [&](const Component& c) -> std::size_t {
+        if (c.place.plane < 0)
+            return 0;
         const auto step = static_cast<std::size_t>(c.place.step);
         const auto first = static_cast<std::size_t>(c.place.offset);
         if (format.rowsRunOn)
@@ -104,6 +116,57 @@ SampleOffsets sampleOffsets(const PixelFormat& format, std::int32_t width, std::
     };
     const std::array<Component, 3> parts = components(format);
     return {offsetOf(parts[0]), offsetOf(parts[1]), offsetOf(parts[2])};
+}
+
+PlaneSpan planeSpan(const PixelFormat& format, std::int32_t width, std::int32_t height, int plane) {
+    if (width < 1 || height < 1)
+        return {};
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    const PlaneShape shape = planeShape(format, plane, w, h);
+    return {planeStart(format, plane, w, h), shape.rowBytes, shape.rows};
+}
+
+RowBand rowBand(const PixelFormat& format, std::int32_t width, std::int32_t height,
+                std::int32_t firstRow, std::int32_t rows) {
+    RowBand band;
+    if (width < 1 || height < 1 || rows < 1)
+        return band;
+    const auto w = static_cast<std::size_t>(width);
+    if (format.rowsRunOn) {
+        // One run of pixels: the band's first pixel starts a group, its row being even.
+        const std::size_t first =
+            leadingBytes(format, width, height, static_cast<std::size_t>(firstRow) * w);
+        band.runs[0] = {first, frameBytes(format, width, rows)};
+        band.count = 1;
+        return band;
+    }
+    band.count = planeCount(format);
+    for (int p = 0; p < band.count; ++p) {
+        const PlaneShape whole = planeShape(format, p, w, static_cast<std::size_t>(height));
+        const PlaneShape part = planeShape(format, p, w, static_cast<std::size_t>(rows));
+        band.runs[static_cast<std::size_t>(p)] = {
+            planeStart(format, p, w, static_cast<std::size_t>(height)) +
+                (static_cast<std::size_t>(firstRow) >> whole.shiftY) * whole.rowBytes,
+            part.rowBytes * part.rows};
+    }
+    return band;
+}
+
+SampleCounts sampleCounts(const PixelFormat& format, std::int32_t width, std::int32_t height) {
+    if (width < 1 || height < 1)
+        return {};
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    const auto count = [&](const Component& c) -> std::size_t {
+        if (c.place.plane < 0)
+            return 0;
+        if (format.rowsRunOn)
+            return ceilShift(w * h, c.shiftX);
+        return ceilShift(w, c.shiftX) * ceilShift(h, c.shiftY);
+    };
+    const std::array<Component, 3> parts = components(format);
+    return {count(parts[0]), count(parts[1]), count(parts[2])};
 }
 
 std::string_view pixelOrderName(PixelOrder order) {
@@ -119,11 +182,15 @@ std::optional<PixelOrder> pixelOrderFromName(std::string_view name) {
 }
 
 std::optional<PixelOrder> pixelOrderFromOption(std::string_view value) {
+    const auto sameInAnyCase = [value](std::string_view name) {
+        return !name.empty() && name.size() == value.size() &&
+               std::equal(name.begin(), name.end(), value.begin(),
+                          [](char a, char b) { return asciiLower(a) == asciiLower(b); });
+    };
     for (const PixelFormat& format : kPixelFormats) {
-        for (std::string_view spelling : format.spellings) {
-            if (!spelling.empty() && value == spelling)
-                return format.order;
-        }
+        if (sameInAnyCase(format.name) || sameInAnyCase(format.spellings[0]) ||
+            sameInAnyCase(format.spellings[1]))
+            return format.order;
     }
     return std::nullopt;
 }

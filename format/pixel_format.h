@@ -12,8 +12,10 @@ namespace tintora {
 
 // Names a row of kPixelFormats: the menu item, the settings value and the command-line choice.
 // The four packed 4:2:2 orders: UYVY is Cb Y0 Cr Y1, YUY2 is Y0 Cb Y1 Cr, YVYU is Y0 Cr Y1 Cb and
-// VYUY is Cr Y0 Cb Y1.
-enum class PixelOrder { Uyvy, Yuy2, Yvyu, Vyuy };
+// VYUY is Cr Y0 Cb Y1. Then the 8-bit planar and semi-planar formats: I420 (YV12 with Cr before
+// Cb) and I422, I444 with a Y, a Cb and a Cr plane; NV12 (NV21) with a Y plane and a plane of
+// Cb Cr (Cr Cb) pairs; Y800 with a Y plane alone.
+enum class PixelOrder { Uyvy, Yuy2, Yvyu, Vyuy, I420, Yv12, Nv12, Nv21, I422, I444, Y800 };
 
 // Where one component's samples lie: in which plane, the byte of the first sample and the bytes
 // from one sample to the next.
@@ -23,10 +25,14 @@ struct SamplePlace {
     int step;
 };
 
+// The place of a component the frames do not hold: the conversion takes the row's absentChroma.
+inline constexpr SamplePlace kNotStored = {-1, 0, 0};
+
 // The kernel family that converts a format's frames to RGB; formats of one family differ only in
-// their sample places.
+// their sample places and subsampling.
 enum class ConvertFamily {
     PackedGroups,  // 8-bit 4:2:2 in 4-byte groups of two pixels, any byte order
+    PlanarRows,    // 8-bit planes or semi-planes, each frame row with rows of its own in each
 };
 
 struct PixelFormat {
@@ -43,7 +49,21 @@ struct PixelFormat {
     // The frame is one run of pixels rather than rows: a packed group may hold the last pixel of
     // one row and the first of the next when the width is odd.
     bool rowsRunOn;
+    // Each stored sample: `depth` bits within a little-endian word of bytesPerSample bytes, its
+    // value (word >> bitShift) masked to `depth` bits. Offsets and steps count bytes.
+    int depth = 8;
+    int bytesPerSample = 1;
+    int bitShift = 0;
+    // Cb and Cr for the conversion of a format whose chroma places are kNotStored.
+    int absentChroma = 128;
+    // The menu's part the item falls in: a separator comes between parts.
+    int menuPart = 0;
 };
+
+// Whether the format's frames hold Cb and Cr samples.
+constexpr bool holdsChroma(const PixelFormat& format) {
+    return format.cb.plane >= 0 && format.cr.plane >= 0;
+}
 
 // Every format, in menu order; row i describes PixelOrder i.
 inline constexpr PixelFormat kPixelFormats[] = {
@@ -87,17 +107,136 @@ inline constexpr PixelFormat kPixelFormats[] = {
      1,
      0,
      true},
+    // Planar and semi-planar: a Y plane of W x H bytes, then the chroma planes of their own rows.
+    {PixelOrder::I420,
+     "I420",
+     {"i420", "yuv420p"},
+     ConvertFamily::PlanarRows,
+     {0, 0, 1},
+     {1, 0, 1},
+     {2, 0, 1},
+     1,
+     1,
+     false,
+     8,
+     1,
+     0,
+     128,
+     1},
+    {PixelOrder::Yv12,
+     "YV12",
+     {"yv12", ""},
+     ConvertFamily::PlanarRows,
+     {0, 0, 1},
+     {2, 0, 1},
+     {1, 0, 1},
+     1,
+     1,
+     false,
+     8,
+     1,
+     0,
+     128,
+     1},
+    {PixelOrder::Nv12,
+     "NV12",
+     {"nv12", ""},
+     ConvertFamily::PlanarRows,
+     {0, 0, 1},
+     {1, 0, 2},
+     {1, 1, 2},
+     1,
+     1,
+     false,
+     8,
+     1,
+     0,
+     128,
+     1},
+    {PixelOrder::Nv21,
+     "NV21",
+     {"nv21", ""},
+     ConvertFamily::PlanarRows,
+     {0, 0, 1},
+     {1, 1, 2},
+     {1, 0, 2},
+     1,
+     1,
+     false,
+     8,
+     1,
+     0,
+     128,
+     1},
+    {PixelOrder::I422,
+     "I422",
+     {"i422", "yuv422p"},
+     ConvertFamily::PlanarRows,
+     {0, 0, 1},
+     {1, 0, 1},
+     {2, 0, 1},
+     1,
+     0,
+     false,
+     8,
+     1,
+     0,
+     128,
+     1},
+    {PixelOrder::I444,
+     "I444",
+     {"i444", "yuv444p"},
+     ConvertFamily::PlanarRows,
+     {0, 0, 1},
+     {1, 0, 1},
+     {2, 0, 1},
+     0,
+     0,
+     false,
+     8,
+     1,
+     0,
+     128,
+     1},
+    {PixelOrder::Y800,
+     "Y800",
+     {"y800", "gray"},
+     ConvertFamily::PlanarRows,
+     {0, 0, 1},
+     kNotStored,
+     kNotStored,
+     0,
+     0,
+     false,
+     8,
+     1,
+     0,
+     128,
+     1},
+    // The 10-bit rows to come take their places here, with the spellings p010le, yuv420p10le,
+    // yuv422p10le, yuv444p10le and y210le; until then those names name no format.
 };
 
 inline constexpr PixelOrder kPixelOrders[] = {PixelOrder::Uyvy, PixelOrder::Yuy2, PixelOrder::Yvyu,
-                                              PixelOrder::Vyuy};
+                                              PixelOrder::Vyuy, PixelOrder::I420, PixelOrder::Yv12,
+                                              PixelOrder::Nv12, PixelOrder::Nv21, PixelOrder::I422,
+                                              PixelOrder::I444, PixelOrder::Y800};
 
 constexpr const PixelFormat& pixelFormat(PixelOrder order) {
     return kPixelFormats[static_cast<std::size_t>(order)];
 }
 
 static_assert(std::size(kPixelFormats) == std::size(kPixelOrders));
-static_assert(pixelFormat(PixelOrder::Vyuy).order == PixelOrder::Vyuy, "rows in enum order");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < std::size(kPixelFormats); ++i) {
+            if (kPixelFormats[i].order != kPixelOrders[i] ||
+                static_cast<std::size_t>(kPixelOrders[i]) != i)
+                return false;
+        }
+        return true;
+    }(),
+    "rows in enum order");
 
 // Bytes of the whole groups that hold `pixels` pixels, two pixels to a 4-byte group: a last odd
 // pixel takes a whole group.
@@ -132,7 +271,45 @@ std::size_t frameBytes(const PixelFormat& format, std::int32_t width, std::int32
 std::size_t leadingBytes(const PixelFormat& format, std::int32_t width, std::int32_t height,
                          std::size_t pixels);
 
-// Byte offsets within the frame of pixel (x, y)'s Y, Cb and Cr samples.
+// The planes a frame of the format has, 1 to 3.
+int planeCount(const PixelFormat& format);
+
+// One plane of a width x height frame: its first byte within the frame and its rows of rowBytes
+// bytes each. A frame whose rows run on is one row.
+struct PlaneSpan {
+    std::size_t start = 0;
+    std::size_t rowBytes = 0;
+    std::size_t rows = 0;
+    std::size_t bytes() const { return rowBytes * rows; }
+};
+PlaneSpan planeSpan(const PixelFormat& format, std::int32_t width, std::int32_t height, int plane);
+
+// A run of bytes within a frame.
+struct ByteRun {
+    std::size_t offset;
+    std::size_t bytes;
+};
+
+// The runs of a width x height frame, one for each plane in plane order, that hold the samples of
+// rows firstRow .. firstRow + rows - 1 (firstRow even, so that no chroma row or packed group is
+// shared with the rows above). Laid end to end they make a frame of `rows` rows of the format.
+struct RowBand {
+    std::array<ByteRun, 3> runs{};
+    int count = 0;
+};
+RowBand rowBand(const PixelFormat& format, std::int32_t width, std::int32_t height,
+                std::int32_t firstRow, std::int32_t rows);
+
+// Samples of each component a width x height frame holds; none for a component not stored.
+struct SampleCounts {
+    std::size_t y = 0;
+    std::size_t cb = 0;
+    std::size_t cr = 0;
+};
+SampleCounts sampleCounts(const PixelFormat& format, std::int32_t width, std::int32_t height);
+
+// Byte offsets within the frame of pixel (x, y)'s Y, Cb and Cr samples (Cb and Cr only where the
+// format holds them).
 struct SampleOffsets {
     std::size_t y;
     std::size_t cb;
@@ -141,14 +318,23 @@ struct SampleOffsets {
 SampleOffsets sampleOffsets(const PixelFormat& format, std::int32_t width, std::int32_t height,
                             std::int32_t x, std::int32_t y);
 
-// "UYVY", "YUY2", "YVYU" or "VYUY": the name shown in the menu and kept in the settings file.
+// The value of the sample whose word starts at `bytes`.
+constexpr int sampleValue(const PixelFormat& format, const std::uint8_t* bytes) {
+    unsigned word = bytes[0];
+    if (format.bytesPerSample == 2)
+        word |= unsigned{bytes[1]} << 8;
+    return static_cast<int>((word >> format.bitShift) & ((1u << format.depth) - 1));
+}
+
+// The row's name: the menu item and the value kept in the settings file, such as "UYVY" or "NV12".
 std::string_view pixelOrderName(PixelOrder order);
 
 // The order of one of the names above, exactly as written; anything else gives none.
 std::optional<PixelOrder> pixelOrderFromName(std::string_view name);
 
-// The order a command-line value names: one of the rows' spellings (uyvy, yuy2, yvyu or vyuy, or
-// the names uyvy422, yuyv422 and yvyu422 other tools use); anything else gives none.
+// The order a command-line value or a file name's token names, in any case: a row's name or one of
+// its spellings (uyvy422, yuv420p, gray and the like, as other tools name them); anything else
+// gives none.
 std::optional<PixelOrder> pixelOrderFromOption(std::string_view value);
 
 }  // namespace tintora

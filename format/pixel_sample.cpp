@@ -6,7 +6,10 @@ namespace tintora {
 PixelSample pixelSample(const PixelFormat& format, const std::uint8_t* frameBytes,
                         std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y) {
     const SampleOffsets at = sampleOffsets(format, width, height, x, y);
-    return {frameBytes[at.y], frameBytes[at.cb], frameBytes[at.cr]};
+    const int luma = sampleValue(format, frameBytes + at.y);
+    if (!holdsChroma(format))
+        return {luma, format.absentChroma, format.absentChroma, false};
+    return {luma, sampleValue(format, frameBytes + at.cb), sampleValue(format, frameBytes + at.cr)};
 }
 
 PixelSample pixelSample(const std::uint8_t* frameBytes, std::int32_t width, std::int32_t x,

@@ -11,11 +11,15 @@ struct PixelSample {
     int y;
     int cb;
     int cr;
+    // False for a format without chroma samples, whose Cb and Cr are the values the conversion
+    // takes.
+    bool storedChroma = true;
     friend bool operator==(const PixelSample&, const PixelSample&) = default;
 };
 
 // The samples of pixel (x, y) of a width x height frame of the given format whose raw bytes
-// start at `frameBytes`: its own Y and the Cb and Cr of the samples that cover it. The pixel must
+// start at `frameBytes`: its own Y and the Cb and Cr of the samples that cover it, at the samples'
+// own depth. The pixel must
 // lie in the frame, and the bytes hold the whole frame (bytes a file lacked read as 255).
 PixelSample pixelSample(const PixelFormat& format, const std::uint8_t* frameBytes,
                         std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y);

@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_util.h"
 #include "colour/conversion.h"
 #include "decode/decode_frame.h"
 #include "format/frame_geometry.h"
+#include "format/pixel_format.h"
 
 namespace {
 
@@ -197,6 +200,104 @@ void decodeLaterFrames(benchmark::State& state) {
     std::remove(path.c_str());
     setCounts(state, f);
 }
+
+// A whole frame of each pixel format through convertFramePixels, as a load converts it; the time
+// per pixel of I420 and the like is measured against UYVY's.
+void convertFormat(benchmark::State& state, PixelOrder order) {
+    const Frame f = frameOf(state);
+    const PixelFormat& format = pixelFormat(order);
+    const std::vector<std::uint8_t> input = randomFrame(frameBytes(format, f.width, f.height));
+    std::vector<std::uint8_t> output(f.outputBytes());
+    for (auto _ : state) {
+        convertFramePixels(format, input.data(), f.width, f.height, 0, f.pixels(), output.data());
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(input.size() + f.outputBytes()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(f.pixels()));
+}
+
+// libswscale's name for a format, where it has one.
+std::optional<AVPixelFormat> swscaleFormat(PixelOrder order) {
+    switch (order) {
+        case PixelOrder::Uyvy:
+            return AV_PIX_FMT_UYVY422;
+        case PixelOrder::Yuy2:
+            return AV_PIX_FMT_YUYV422;
+        case PixelOrder::Yvyu:
+            return AV_PIX_FMT_YVYU422;
+        case PixelOrder::I420:
+        case PixelOrder::Yv12:  // the same planes, Cr's pointer given first
+            return AV_PIX_FMT_YUV420P;
+        case PixelOrder::Nv12:
+            return AV_PIX_FMT_NV12;
+        case PixelOrder::Nv21:
+            return AV_PIX_FMT_NV21;
+        case PixelOrder::I422:
+            return AV_PIX_FMT_YUV422P;
+        case PixelOrder::I444:
+            return AV_PIX_FMT_YUV444P;
+        case PixelOrder::Y800:
+            return AV_PIX_FMT_GRAY8;
+        default:
+            return std::nullopt;
+    }
+}
+
+// libswscale converting the same frame to RGB24, its planes and strides from the format's row.
+void swscaleFormatFrame(benchmark::State& state, PixelOrder order) {
+    const Frame f = frameOf(state);
+    const PixelFormat& format = pixelFormat(order);
+    const std::vector<std::uint8_t> input = randomFrame(frameBytes(format, f.width, f.height));
+    std::vector<std::uint8_t> output(f.outputBytes());
+    SwsContext* context = bench::toRgb24Context(f.width, f.height, *swscaleFormat(order));
+    if (context == nullptr) {
+        state.SkipWithError("libswscale refused the conversion");
+        return;
+    }
+    const std::uint8_t* sourcePlanes[3] = {};
+    int sourceStrides[3] = {};
+    for (int p = 0; p < planeCount(format); ++p) {
+        const PlaneSpan span = planeSpan(format, f.width, f.height, p);
+        sourcePlanes[p] = input.data() + span.start;
+        sourceStrides[p] = static_cast<int>(span.rowBytes);
+    }
+    if (order == PixelOrder::Yv12) {
+        std::swap(sourcePlanes[1], sourcePlanes[2]);
+    }
+    std::uint8_t* destinationPlanes[1] = {output.data()};
+    const int destinationStrides[1] = {f.width * 3};
+    for (auto _ : state) {
+        sws_scale(context, sourcePlanes, sourceStrides, 0, f.height, destinationPlanes,
+                  destinationStrides);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(context);
+    setCounts(state, f);
+}
+
+// One row of each kind for every format and size, named by the format.
+[[maybe_unused]] const bool kFormatsRegistered = [] {
+    for (const PixelFormat& format : kPixelFormats) {
+        const std::string name(format.name);
+        for (const bench::Size& size : bench::kSizes) {
+            benchmark::RegisterBenchmark(("convertFormat/" + name).c_str(), convertFormat,
+                                         format.order)
+                ->Args({size.width, size.height})
+                ->Unit(benchmark::kMicrosecond);
+            if (swscaleFormat(format.order)) {
+                benchmark::RegisterBenchmark(("swscaleFormat/" + name).c_str(), swscaleFormatFrame,
+                                             format.order)
+                    ->Args({size.width, size.height})
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+    }
+    return true;
+}();
 
 void frameSizes(benchmark::internal::Benchmark* b) {
     b->Args({720, 486})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);

@@ -53,6 +53,8 @@ class FilesCases : public test::TempFolderTest<::testing::TestWithParam<FilesCas
 // Zeros against 1, 2, 3, 4 give squared errors 1, 4, 9, 16 at byte positions 0 to 3.
 const Bytes kZeros = {0, 0, 0, 0};
 const Bytes kRising = {1, 2, 3, 4};
+const Bytes kSixZeros = {0, 0, 0, 0, 0, 0};
+const Bytes kSixRising = {1, 2, 3, 4, 5, 6};
 
 // clang-format off
 const FilesCase kFilesCases[] = {
@@ -92,6 +94,33 @@ const FilesCase kFilesCases[] = {
      "41.14", "36.09", "42.11"},
     {"VyuyIsCrYCbY", 2, 1, PixelOrder::Vyuy, kZeros, kRising, 1, {20, 9, 1},
      "38.13", "38.59", "48.13"},
+    // Planar 2 x 2: four Y samples then one Cb and one Cr (or pair). Zeros against 1 to 6: Y 30
+    // over 4 gives 39.38; 25 over one sample 34.15, 36 32.57.
+    {"I420PlanesInTurn", 2, 2, PixelOrder::I420, kSixZeros, kSixRising, 1, {30, 25, 36},
+     "39.38", "34.15", "32.57"},
+    {"Yv12CrPlaneFirst", 2, 2, PixelOrder::Yv12, kSixZeros, kSixRising, 1, {30, 36, 25},
+     "39.38", "32.57", "34.15"},
+    {"Nv12PairsCbFirst", 2, 2, PixelOrder::Nv12, kSixZeros, kSixRising, 1, {30, 25, 36},
+     "39.38", "34.15", "32.57"},
+    {"Nv21PairsCrFirst", 2, 2, PixelOrder::Nv21, kSixZeros, kSixRising, 1, {30, 36, 25},
+     "39.38", "32.57", "34.15"},
+    // 3 x 3 I420: 9 Y, then 2 x 2 Cb and Cr planes, each plane's last sample off by 3, 4 and 5:
+    // 9 / 9 gives 48.13, 16 / 4 42.11, 25 / 4 40.17.
+    {"I420OddSizeCountsEachPlanesSamples", 3, 3, PixelOrder::I420, Bytes(17, 0),
+     {0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5}, 1, {9, 16, 25},
+     "48.13", "42.11", "40.17"},
+    // 3 x 1 I422: 3 Y, 2 Cb, 2 Cr. 14 / 3 gives 41.44, 41 / 2 35.01, 85 / 2 31.85.
+    {"I422PairsOfEveryRow", 3, 1, PixelOrder::I422, Bytes(7, 0), {1, 2, 3, 4, 5, 6, 7}, 1,
+     {14, 41, 85}, "41.44", "35.01", "31.85"},
+    // 1 x 2 I444: 2 of each. 5 / 2 gives 44.15, 25 / 2 37.16, 61 / 2 33.29.
+    {"I444SampleForEveryPixel", 1, 2, PixelOrder::I444, kSixZeros, kSixRising, 1, {5, 25, 61},
+     "44.15", "37.16", "33.29"},
+    // Y800 holds no chroma: 14 over 3 Y samples gives 41.44.
+    {"Y800LumaAlone", 3, 1, PixelOrder::Y800, {0, 0, 0}, {1, 2, 3}, 1, {14, 0, 0},
+     "41.44", "inf", "inf"},
+    // B's chroma pairs are missing and read as 255: 127^2 over one sample each.
+    {"Nv12ShortFileReadsAs255", 2, 2, PixelOrder::Nv12, Bytes(6, 128), {128, 128, 128, 128},
+     1, {0, 16129, 16129}, "inf", "6.05", "6.05"},
 };
 // clang-format on
 
@@ -113,7 +142,7 @@ TEST_P(FilesCases, ErrorsAndPsnrs) {
     }
     EXPECT_EQ(streamed, c.errors);
     EXPECT_EQ(whole, c.errors);
-    const PlanePsnr psnr = planePsnr(streamed, comparer.pixelCount(), c.frames);
+    const PlanePsnr psnr = planePsnr(streamed, comparer.sampleCounts(), c.frames);
     EXPECT_EQ(formatPsnr(psnr.y), c.y);
     EXPECT_EQ(formatPsnr(psnr.cb), c.cb);
     EXPECT_EQ(formatPsnr(psnr.cr), c.cr);
@@ -141,6 +170,29 @@ TEST_F(FileComparerTest, SlicesAddUpAndFramesPastTheEndsAreEqual) {
     EXPECT_EQ(comparer.compareWithDifference(fa.get(), fb.get(), 1), expected);
     EXPECT_EQ(comparer.compare(fa.get(), fb.get(), 3), PlaneErrors{});
     EXPECT_EQ(comparer.compare(fa.get(), fb.get(), UINT64_MAX), PlaneErrors{});
+}
+
+// A planar frame whose planes take more than one slice each, with an odd Y plane so that the
+// chroma planes start off the 4-byte group: differences at the ends of every plane.
+TEST_F(FileComparerTest, PlanesOfSeveralSlicesEachAddUp) {
+    constexpr std::int32_t kWidth = 1001, kHeight = 301;  // Y 301301 bytes, Cb, Cr 501 x 151
+    const std::size_t luma = 301301, chroma = 501 * 151;
+    Bytes a(luma + 2 * chroma, 16);
+    Bytes b = a;
+    b[0] = 17;                      // the first Y: 1
+    b[luma - 1] = 18;               // the last Y: 4
+    b[luma] = 19;                   // the first Cb: 9
+    b[luma + chroma - 1] = 20;      // the last Cb: 16
+    b[luma + chroma] = 21;          // the first Cr: 25
+    b[luma + 2 * chroma - 1] = 22;  // the last Cr: 36
+    test::writeFile(dir_ / "a.yuv", a);
+    test::writeFile(dir_ / "b.yuv", b);
+    const FileDescriptor fa(::open((dir_ / "a.yuv").c_str(), O_RDONLY));
+    const FileDescriptor fb(::open((dir_ / "b.yuv").c_str(), O_RDONLY));
+    FileComparer comparer(kWidth, kHeight, PixelOrder::I420);
+    const PlaneErrors expected{5, 25, 61};
+    EXPECT_EQ(comparer.compare(fa.get(), fb.get(), 1), expected);
+    EXPECT_EQ(comparer.compareWithDifference(fa.get(), fb.get(), 1), expected);
 }
 
 // ---- The kernels ----------------------------------------------------------------------------

@@ -36,6 +36,18 @@ TEST_F(ReferenceFrameTest, ReadsFrameForFrameAndComparesTheFrameOnShow) {
     EXPECT_EQ(psnrText(reference.psnr()), "PSNR Y=6.05 Cb=6.05 Cr=6.05");
 }
 
+// A Y800 reference compares Y alone: 3 x 1 frames one Y apart, 3 / 3 gives 48.13.
+TEST_F(ReferenceFrameTest, LumaAloneShowsOnlyY) {
+    test::writeFile(dir_ / "ref.yuv", {11, 21, 31});
+    const Bytes shownBytes = {10, 20, 30};
+    ReferenceFrame reference;
+    ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 3, 1, 1, PixelOrder::Y800));
+    EXPECT_EQ(Bytes(reference.rgb(), reference.rgb() + 9),
+              (Bytes{11, 11, 11, 21, 21, 21, 31, 31, 31}));
+    reference.compareWith(shownBytes.data());
+    EXPECT_EQ(psnrText(reference.psnr()), "PSNR Y=48.13");
+}
+
 TEST_F(ReferenceFrameTest, AFileThatCannotBeOpenedChangesNothing) {
     test::writeFile(dir_ / "ref.yuv", {128, 128, 128, 128});
     ReferenceFrame reference;

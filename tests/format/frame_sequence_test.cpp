@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/frame_geometry.h"
@@ -206,30 +207,126 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"OneFrameLast", 1, 1, FrameStep::Last, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The menu names, exactly as the settings file keeps them.
 TEST(PixelOrderNames, RoundTripAndRefuseOthers) {
-    const std::pair<PixelOrder, const char*> names[] = {{PixelOrder::Uyvy, "UYVY"},
-                                                        {PixelOrder::Yuy2, "YUY2"},
-                                                        {PixelOrder::Yvyu, "YVYU"},
-                                                        {PixelOrder::Vyuy, "VYUY"}};
+    const std::pair<PixelOrder, const char*> names[] = {
+        {PixelOrder::Uyvy, "UYVY"}, {PixelOrder::Yuy2, "YUY2"}, {PixelOrder::Yvyu, "YVYU"},
+        {PixelOrder::Vyuy, "VYUY"}, {PixelOrder::I420, "I420"}, {PixelOrder::Yv12, "YV12"},
+        {PixelOrder::Nv12, "NV12"}, {PixelOrder::Nv21, "NV21"}, {PixelOrder::I422, "I422"},
+        {PixelOrder::I444, "I444"}, {PixelOrder::Y800, "Y800"}};
     for (const auto& [order, name] : names) {
         EXPECT_EQ(pixelOrderName(order), name);
         EXPECT_EQ(pixelOrderFromName(name), order) << name;
     }
-    for (const char* other : {"", "uyvy", "YUYV", "UYVY ", "NV12"})
+    for (const char* other : {"", "uyvy", "YUYV", "UYVY ", "nv12", "NV16", "yuv420p"})
         EXPECT_EQ(pixelOrderFromName(other), std::nullopt) << other;
 }
 
+// Command-line values: every menu name in any case, and the names other tools give.
 TEST(PixelOrderNames, AcceptTheOptionSpellings) {
     const std::pair<const char*, PixelOrder> spellings[] = {
-        {"uyvy", PixelOrder::Uyvy},    {"yuy2", PixelOrder::Yuy2},    {"yvyu", PixelOrder::Yvyu},
-        {"vyuy", PixelOrder::Vyuy},    {"uyvy422", PixelOrder::Uyvy}, {"yuyv422", PixelOrder::Yuy2},
-        {"yvyu422", PixelOrder::Yvyu},
+        {"uyvy", PixelOrder::Uyvy},    {"UYVY", PixelOrder::Uyvy},    {"yuy2", PixelOrder::Yuy2},
+        {"yvyu", PixelOrder::Yvyu},    {"vyuy", PixelOrder::Vyuy},    {"uyvy422", PixelOrder::Uyvy},
+        {"yuyv422", PixelOrder::Yuy2}, {"yvyu422", PixelOrder::Yvyu}, {"i420", PixelOrder::I420},
+        {"I420", PixelOrder::I420},    {"yuv420p", PixelOrder::I420}, {"YV12", PixelOrder::Yv12},
+        {"yv12", PixelOrder::Yv12},    {"nv12", PixelOrder::Nv12},    {"Nv21", PixelOrder::Nv21},
+        {"i422", PixelOrder::I422},    {"yuv422p", PixelOrder::I422}, {"i444", PixelOrder::I444},
+        {"YUV444P", PixelOrder::I444}, {"y800", PixelOrder::Y800},    {"gray", PixelOrder::Y800},
+        {"GRAY", PixelOrder::Y800},
     };
     for (const auto& [text, order] : spellings)
         EXPECT_EQ(pixelOrderFromOption(text), order) << text;
-    for (const char* other : {"", "UYVY", "yuyv", "vyuy422", "nv12"})
+    for (const char* other : {"", "yuyv", "vyuy422", "nv16", "yuv420", "grey", "rgb24", "nv12 "})
         EXPECT_EQ(pixelOrderFromOption(other), std::nullopt) << other;
 }
+
+struct TokenCase {
+    const char* name;
+    const char* fileName;
+    std::optional<PixelOrder> order;
+};
+
+class FormatFromNameTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(FormatFromNameTest, ReadsTheFirstWholeToken) {
+    EXPECT_EQ(pixelOrderFromFileName(GetParam().fileName), GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FormatFromNameTest,
+    ::testing::Values(TokenCase{"BetweenUnderscores", "clip_1920x1080_nv12.yuv", PixelOrder::Nv12},
+                      TokenCase{"AtTheStart", "i420_clip.yuv", PixelOrder::I420},
+                      TokenCase{"AsTheExtension", "capture.UYVY", PixelOrder::Uyvy},
+                      TokenCase{"AnyCase", "Clip-Yv12-720x486.raw", PixelOrder::Yv12},
+                      TokenCase{"OtherToolsName", "foreman_cif_yuv420p.yuv", PixelOrder::I420},
+                      TokenCase{"Gray", "depth.gray", PixelOrder::Y800},
+                      TokenCase{"PackedByOtherToolsName", "cap yuyv422 2x1.yuv", PixelOrder::Yuy2},
+                      TokenCase{"The444", "still.yuv444p", PixelOrder::I444},
+                      TokenCase{"The422", "still.i422.yuv", PixelOrder::I422},
+                      TokenCase{"FirstTokenCounts", "uyvy_from_nv21.yuv", PixelOrder::Uyvy},
+                      TokenCase{"WithinAWord", "mynv12clip.yuv", std::nullopt},
+                      TokenCase{"JoinedToDigits", "nv12x480.yuv", std::nullopt},
+                      TokenCase{"JoinedToTheSize", "1920x1080nv12.yuv", std::nullopt},
+                      TokenCase{"OnlyTheLastComponent", "/data/nv12/clip.yuv", std::nullopt},
+                      TokenCase{"BesideAnotherScript", "動画nv21.yuv", std::nullopt},
+                      TokenCase{"AfterAnotherScriptAndASeparator", "動画_nv21.yuv",
+                                PixelOrder::Nv21},
+                      TokenCase{"NoToken", "clip_720x486.yuv", std::nullopt},
+                      TokenCase{"UnknownName", "clip_rgb24.raw", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FrameCandidateCase {
+    const char* name;
+    const char* fileName;
+    std::uint64_t length;
+    FrameSize shown;
+    PixelOrder order;  // on show
+    std::optional<FrameCandidate> candidate;
+};
+
+class FrameCandidateTest : public ::testing::TestWithParam<FrameCandidateCase> {};
+
+TEST_P(FrameCandidateTest, TakesTheTokensFormat) {
+    const FrameCandidateCase& c = GetParam();
+    EXPECT_EQ(frameCandidate(c.fileName, c.length, c.shown, c.order), c.candidate);
+}
+
+// Frame bytes of W x H + 2 ceil(W/2) ceil(H/2): 1920 x 1080 3110400, 720 x 486 524880, 720 x 480
+// 518400, 352 x 288 152064, 2 x 2 6. UYVY: 720 x 486 699840, 352 x 288 202752, 2 x 2 8.
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, FrameCandidateTest,
+    ::testing::Values(
+        FrameCandidateCase{"NoTokenKeepsTheFormatOnShow", "clip.yuv", 4147200, kShown,
+                           PixelOrder::Uyvy, FrameCandidate{{1920, 1080}, PixelOrder::Uyvy}},
+        // Six 720 x 480 frames fill it too; the largest frame wins.
+        FrameCandidateCase{"TokenOfTheFormatOnShow", "clip_nv12.yuv", 3110400, kShown,
+                           PixelOrder::Nv12, FrameCandidate{{1920, 1080}, PixelOrder::Nv12}},
+        FrameCandidateCase{"TokenOfTheFormatOnShowThatFits", "clip_nv12.yuv", 2 * 524880ull, kShown,
+                           PixelOrder::Nv12, std::nullopt},
+        FrameCandidateCase{"ListSizeInTheTokensFormat", "clip_nv12.yuv", 3110400, kShown,
+                           PixelOrder::Uyvy, FrameCandidate{{1920, 1080}, PixelOrder::Nv12}},
+        // 1.5 UYVY frames of 720 x 486, two NV12 frames.
+        FrameCandidateCase{"TypedSizeFitsInTheTokensFormat", "clip_nv12.yuv", 2 * 524880ull, kShown,
+                           PixelOrder::Uyvy, FrameCandidate{{720, 486}, PixelOrder::Nv12}},
+        // Three UYVY frames or four I420 ones: the name says which.
+        FrameCandidateCase{"TypedSizeFitsInBothFormats",
+                           "clip_i420.yuv",
+                           24,
+                           {2, 2},
+                           PixelOrder::Uyvy,
+                           FrameCandidate{{2, 2}, PixelOrder::I420}},
+        FrameCandidateCase{"NamedSizeAndFormat", "clip_352x288_i420.yuv", 3 * 152064ull, kShown,
+                           PixelOrder::Uyvy, FrameCandidate{{352, 288}, PixelOrder::I420}},
+        // The last I420 frame is cut short, yet the name is taken at its word.
+        FrameCandidateCase{"NamedSizeOnShowInAnotherFormat",
+                           "clip_352x288_i420.yuv",
+                           3 * 152064ull + 1,
+                           {352, 288},
+                           PixelOrder::Uyvy,
+                           FrameCandidate{{352, 288}, PixelOrder::I420}},
+        FrameCandidateCase{"NoSizeFitsTheTokensFormat", "clip_nv12.yuv", 699841, kShown,
+                           PixelOrder::Uyvy, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tintora

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tintora {
 namespace {
@@ -49,19 +50,33 @@ TEST_P(FrameBytesTest, CountsEveryPlane) {
               c.leading);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FrameBytesTest,
-                         ::testing::Values(
-                             // Packed: two pixels a 4-byte group, groups running on over rows.
-                             BytesCase{"UyvyOddSize", pixelFormat(PixelOrder::Uyvy), 3, 3, 20, 8},
-                             BytesCase{"VyuyOneByOne", pixelFormat(PixelOrder::Vyuy), 1, 1, 4, 4},
-                             BytesCase{"Yuy2Sd", pixelFormat(PixelOrder::Yuy2), 720, 486, 699840,
-                                       1444},
-                             // W x H + 2 x ceil(W/2) x ceil(H/2); the chroma planes follow the luma
-                             // plane, so the first row needs the whole frame.
-                             BytesCase{"I420EvenSize", kPlanar420, 4, 2, 12, 12},
-                             BytesCase{"I420OddSize", kPlanar420, 5, 3, 15 + 2 * 3 * 2, 27},
-                             BytesCase{"Nv21OddSize", kSemiPlanar420, 5, 3, 15 + 3 * 2 * 2, 27}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FrameBytesTest,
+    ::testing::Values(
+        // Packed: two pixels a 4-byte group, groups running on over rows.
+        BytesCase{"UyvyOddSize", pixelFormat(PixelOrder::Uyvy), 3, 3, 20, 8},
+        BytesCase{"VyuyOneByOne", pixelFormat(PixelOrder::Vyuy), 1, 1, 4, 4},
+        BytesCase{"Yuy2Sd", pixelFormat(PixelOrder::Yuy2), 720, 486, 699840, 1444},
+        // W x H + 2 x ceil(W/2) x ceil(H/2); the chroma planes follow the luma
+        // plane, so the first row needs the whole frame.
+        BytesCase{"I420EvenSize", kPlanar420, 4, 2, 12, 12},
+        BytesCase{"I420OddSize", kPlanar420, 5, 3, 15 + 2 * 3 * 2, 27},
+        BytesCase{"Nv21OddSize", kSemiPlanar420, 5, 3, 15 + 3 * 2 * 2, 27},
+        // The rows of the table: W x H + 2 cw ch for I420, YV12, NV12 and
+        // NV21, W x H + 2 cw H for I422, 3 W H for I444, W H for Y800, with
+        // cw = ceil(W/2), ch = ceil(H/2). Y800's first rows need no more than
+        // their own bytes.
+        BytesCase{"I420", pixelFormat(PixelOrder::I420), 5, 3, 27, 27},
+        BytesCase{"Yv12", pixelFormat(PixelOrder::Yv12), 5, 3, 27, 27},
+        BytesCase{"Nv12", pixelFormat(PixelOrder::Nv12), 5, 3, 27, 27},
+        BytesCase{"Nv21", pixelFormat(PixelOrder::Nv21), 5, 3, 27, 27},
+        BytesCase{"I420Sd", pixelFormat(PixelOrder::I420), 720, 486, 524880, 524880},
+        BytesCase{"Nv12OneByOne", pixelFormat(PixelOrder::Nv12), 1, 1, 3, 3},
+        BytesCase{"I422", pixelFormat(PixelOrder::I422), 5, 3, 33, 33},
+        BytesCase{"I444", pixelFormat(PixelOrder::I444), 5, 3, 45, 45},
+        BytesCase{"Y800", pixelFormat(PixelOrder::Y800), 5, 3, 15, 10},
+        BytesCase{"Y800OneByOne", pixelFormat(PixelOrder::Y800), 1, 1, 1, 1}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(FrameBytes, NoneBelowOneByOne) {
     EXPECT_EQ(frameBytes(pixelFormat(PixelOrder::Uyvy), 0, 5), 0u);
@@ -79,6 +94,84 @@ TEST(SampleOffsets, PlanarRowsHaveTheirOwnChroma) {
     EXPECT_EQ(pair.y, 8u);
     EXPECT_EQ(pair.cr, 15u + 2);
     EXPECT_EQ(pair.cb, 15u + 3);
+}
+
+struct OffsetsCase {
+    std::string name;
+    PixelOrder order;
+    std::int32_t x, y;  // in a 5 x 3 frame
+    SampleOffsets at;
+};
+
+class RowOffsetsTest : public ::testing::TestWithParam<OffsetsCase> {};
+
+TEST_P(RowOffsetsTest, PlaceEachSample) {
+    const OffsetsCase& c = GetParam();
+    const SampleOffsets at = sampleOffsets(pixelFormat(c.order), 5, 3, c.x, c.y);
+    EXPECT_EQ(at.y, c.at.y);
+    if (holdsChroma(pixelFormat(c.order))) {
+        EXPECT_EQ(at.cb, c.at.cb);
+        EXPECT_EQ(at.cr, c.at.cr);
+    }
+}
+
+// A 5 x 3 frame: Y at 0..14; the chroma of 4:2:0 in 3 x 2 planes (15, 21) or 6-byte rows of
+// pairs at 15; of 4:2:2 in 3 x 3 planes (15, 24); of 4:4:4 in 5 x 3 planes (15, 30).
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowOffsetsTest,
+    ::testing::Values(OffsetsCase{"I420", PixelOrder::I420, 3, 2, {13, 15 + 3 + 1, 21 + 3 + 1}},
+                      OffsetsCase{"Yv12CrFirst", PixelOrder::Yv12, 3, 2, {13, 21 + 4, 15 + 4}},
+                      OffsetsCase{"Nv12", PixelOrder::Nv12, 4, 1, {9, 15 + 4, 15 + 5}},
+                      OffsetsCase{"Nv21", PixelOrder::Nv21, 4, 2, {14, 15 + 6 + 5, 15 + 6 + 4}},
+                      OffsetsCase{"I422", PixelOrder::I422, 3, 2, {13, 15 + 6 + 1, 24 + 6 + 1}},
+                      OffsetsCase{"I444", PixelOrder::I444, 3, 2, {13, 15 + 13, 30 + 13}},
+                      OffsetsCase{"Y800", PixelOrder::Y800, 4, 2, {14, 0, 0}}),
+    [](const auto& info) { return info.param.name; });
+
+struct BandCase {
+    std::string name;
+    PixelOrder order;
+    std::int32_t width, height, firstRow, rows;
+    std::vector<ByteRun> runs;
+};
+
+class RowBandTest : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(RowBandTest, ReadsEachPlanesRows) {
+    const BandCase& c = GetParam();
+    const RowBand band = rowBand(pixelFormat(c.order), c.width, c.height, c.firstRow, c.rows);
+    ASSERT_EQ(static_cast<std::size_t>(band.count), c.runs.size());
+    for (std::size_t p = 0; p < c.runs.size(); ++p) {
+        EXPECT_EQ(band.runs[p].offset, c.runs[p].offset) << "plane " << p;
+        EXPECT_EQ(band.runs[p].bytes, c.runs[p].bytes) << "plane " << p;
+    }
+}
+
+// Rows 2..4 of a 5 x 5 frame (Y plane 25 bytes): I420's chroma planes are 3 x 3 (9 bytes each),
+// rows 1..2 of them; NV21's pair rows are 6 bytes; a UYVY band starts at pixel 10, byte 20, and
+// its 15 pixels take 8 groups.
+INSTANTIATE_TEST_SUITE_P(
+    Bands, RowBandTest,
+    ::testing::Values(BandCase{"I420", PixelOrder::I420, 5, 5, 2, 3, {{10, 15}, {28, 6}, {37, 6}}},
+                      BandCase{"Nv21", PixelOrder::Nv21, 5, 5, 2, 3, {{10, 15}, {31, 12}}},
+                      BandCase{"I422", PixelOrder::I422, 5, 5, 2, 3, {{10, 15}, {31, 9}, {46, 9}}},
+                      BandCase{"Y800", PixelOrder::Y800, 5, 5, 2, 3, {{10, 15}}},
+                      BandCase{"UyvyRunsOn", PixelOrder::Uyvy, 5, 5, 2, 3, {{20, 32}}},
+                      BandCase{"FirstRows", PixelOrder::Nv12, 4, 4, 0, 2, {{0, 8}, {16, 4}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SampleCounts, CountEachComponentsStoredSamples) {
+    const auto counts = [](PixelOrder order) {
+        const SampleCounts c = sampleCounts(pixelFormat(order), 5, 3);
+        return std::vector<std::size_t>{c.y, c.cb, c.cr};
+    };
+    using Counts = std::vector<std::size_t>;
+    EXPECT_EQ(counts(PixelOrder::Uyvy), (Counts{15, 8, 8}));  // groups run on over rows
+    EXPECT_EQ(counts(PixelOrder::I420), (Counts{15, 6, 6}));
+    EXPECT_EQ(counts(PixelOrder::Nv21), (Counts{15, 6, 6}));
+    EXPECT_EQ(counts(PixelOrder::I422), (Counts{15, 9, 9}));
+    EXPECT_EQ(counts(PixelOrder::I444), (Counts{15, 15, 15}));
+    EXPECT_EQ(counts(PixelOrder::Y800), (Counts{15, 0, 0}));
 }
 
 TEST(SampleOffsets, PackedGroupsRunOnOverRows) {
