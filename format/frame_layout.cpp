@@ -4,9 +4,15 @@
 #include <limits>
 
 #include "base/error.h"
+#include "base/file_input.h"
 #include "format/frame_geometry.h"
 
 namespace tintora {
+
+bool isYuv4mpegFile(const std::string& path) {
+    const FileDescriptor file(openForReading(path));
+    return file.get() >= 0 && startsAsYuv4mpeg(file.get());
+}
 
 FrameLayout::FrameLayout(std::uint64_t fileLength, FrameSize size, PixelOrder order)
     : fileLength_(fileLength),
@@ -48,6 +54,16 @@ bool FrameLayout::holdsFrame(std::uint64_t frameNumber) const {
         return frameNumber >= 1 && frameNumber <= frames_->framesHeld();
     }
     return tintora::frameOffset(frameNumber, frameBytes_) < fileLength_;
+}
+
+bool FrameLayout::holdsWholeFrame(std::uint64_t frameNumber) const {
+    if (frames_) {
+        return frameNumber >= 1 &&
+               (frameNumber < frames_->framesHeld() ||
+                (frameNumber == frames_->framesHeld() && frames_->missingBytes() == 0));
+    }
+    const std::uint64_t offset = tintora::frameOffset(frameNumber, frameBytes_);
+    return offset <= fileLength_ && fileLength_ - offset >= frameBytes_;
 }
 
 bool FrameLayout::lengthMatches(std::uint64_t frameCount) const {

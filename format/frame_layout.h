@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "format/frame_sequence.h"
 #include "format/pixel_format.h"
 #include "format/yuv4mpeg.h"
 
 namespace tintora {
+
+// Whether the file at path opens and starts as a YUV4MPEG2 file does.
+bool isYuv4mpegFile(const std::string& path);
 
 class FrameLayout {
   public:
@@ -36,6 +40,8 @@ class FrameLayout {
     std::uint64_t frameOffset(std::uint64_t frameNumber) const;
     // Whether the file holds at least the first byte of frame frameNumber.
     bool holdsFrame(std::uint64_t frameNumber) const;
+    // Whether the file holds every byte of frame frameNumber.
+    bool holdsWholeFrame(std::uint64_t frameNumber) const;
     // Whether the file holds exactly frameCount whole frames and nothing after them.
     bool lengthMatches(std::uint64_t frameCount) const;
 
