@@ -108,28 +108,31 @@ void convertPlanarRows(const PixelFormat& format, const std::uint8_t* frame, std
     alignas(64) std::uint8_t secondGroups[kChunkPixels * 2];
     alignas(64) std::uint8_t secondRgb[kChunkPixels * 3];
     std::size_t done = 0;
+    // The row and column of pixel first + done.
+    std::size_t row = first / w;
+    std::size_t col = first % w;
+    const auto advance = [&](std::size_t pixels) {
+        done += pixels;
+        col += pixels;
+        if (col >= w) {
+            row += col / w;
+            col %= w;
+        }
+    };
     while (done < count) {
         // A run that starts on the second pixel of a pair (a row of odd width) takes that pixel
         // alone first.
-        {
-            const std::size_t p = first + done;
-            const std::size_t row = p / w;
-            const std::size_t col = p % w;
-            if (shape != ChromaShape::None && !ownChroma && col % 2 != 0) {
-                const std::uint8_t* y = start(ySpan, format.y, row) + col;
-                const auto [cb, cr] = chromaAt(row, col);
-                const std::uint8_t group[4] = {*cb, *y, *cr, *y};
-                convertGroups(group, rgb + done * 3, 1);
-                ++done;
-                continue;
-            }
+        if (shape != ChromaShape::None && !ownChroma && col % 2 != 0) {
+            const std::uint8_t* y = start(ySpan, format.y, row) + col;
+            const auto [cb, cr] = chromaAt(row, col);
+            const std::uint8_t group[4] = {*cb, *y, *cr, *y};
+            convertGroups(group, rgb + done * 3, 1);
+            advance(1);
+            continue;
         }
         const std::size_t runStart = done;
         std::size_t buffered = 0;
         while (done < count && buffered < chunk) {
-            const std::size_t p = first + done;
-            const std::size_t row = p / w;
-            const std::size_t col = p % w;
             const std::size_t n =
                 std::min({count - done, lumaRun ? count - done : w - col, chunk - buffered});
             const std::uint8_t* y = start(ySpan, format.y, row) + col;
@@ -147,7 +150,7 @@ void convertPlanarRows(const PixelFormat& format, const std::uint8_t* frame, std
                 }
             }
             buffered += n;
-            done += n;
+            advance(n);
             if (rowByRow)
                 break;
         }

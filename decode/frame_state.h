@@ -35,7 +35,7 @@ class FrameState {
     // nothing is converted or changed). Throws Error for a size text that does not convert or a
     // size that is refused, with the state unchanged. Never changes FrameLoaded.
     int LoadFrame(const std::string& widthText, const std::string& heightText);
-    // As above, for frame frameNumber (from 1) of the file, its groups in the given order; the
+    // As above, for frame frameNumber (from 1) of the file, in the format `order` names; the
     // two-argument form loads frame 1 as UYVY. Sets FileLength and FrameCount; a frame past the
     // file's last reads as all 255. A YUV4MPEG2 file (known by its first bytes) is read by its
     // header instead: its size and format replace the texts and the order, and its frames are

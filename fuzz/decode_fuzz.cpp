@@ -1,6 +1,7 @@
-// Fuzzes frame loading and picture output: fuzzed size texts and file bytes through LoadFrame,
-// the conversion kernels, MakeBitmap and the BMP writer, each checked against a model written
-// here (the conversion evaluated with a 64-bit significand, the BMP layout byte by byte).
+// Fuzzes frame loading and picture output: fuzzed size texts, pixel formats and file bytes
+// through LoadFrame, the conversion kernels, MakeBitmap and the BMP writer, each checked against a
+// model written here (each format's layout, the conversion evaluated with a 64-bit significand,
+// the BMP layout byte by byte).
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "base/whole_number.h"
 #include "colour/conversion.h"
 #include "decode/frame_state.h"
+#include "format/pixel_format.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
 
@@ -79,6 +81,83 @@ void modelPixel(int y, int cb, int cr, std::uint8_t* rgb) {
         (luma - db * static_cast<long double>(0.3441)) - dr * static_cast<long double>(0.7139)));
     rgb[2] = static_cast<std::uint8_t>(truncateAndClamp(
         (db * static_cast<long double>(1.7718) + luma) - dr * static_cast<long double>(0.0012)));
+}
+
+// Where each format holds a pixel's samples: packed groups of two pixels (the byte of Cb, Y0, Cr
+// and Y1 in each), or a W x H Y plane and chroma of cw x ch samples (cw = ceil(W / 2^sx),
+// ch = ceil(H / 2^sy)) in two planes or in pairs, or none.
+struct Layout {
+    bool packed;
+    int cb, y0, cr, y1;  // packed
+    int shiftX, shiftY;  // planar
+    bool pairs;
+    bool crFirst;
+    bool chroma;
+};
+
+Layout layoutOf(tintora::PixelOrder order) {
+    using tintora::PixelOrder;
+    switch (order) {
+        case PixelOrder::Uyvy:
+            return {true, 0, 1, 2, 3, 0, 0, false, false, true};
+        case PixelOrder::Yuy2:
+            return {true, 1, 0, 3, 2, 0, 0, false, false, true};
+        case PixelOrder::Yvyu:
+            return {true, 3, 0, 1, 2, 0, 0, false, false, true};
+        case PixelOrder::Vyuy:
+            return {true, 2, 1, 0, 3, 0, 0, false, false, true};
+        case PixelOrder::I420:
+            return {false, 0, 0, 0, 0, 1, 1, false, false, true};
+        case PixelOrder::Yv12:
+            return {false, 0, 0, 0, 0, 1, 1, false, true, true};
+        case PixelOrder::Nv12:
+            return {false, 0, 0, 0, 0, 1, 1, true, false, true};
+        case PixelOrder::Nv21:
+            return {false, 0, 0, 0, 0, 1, 1, true, true, true};
+        case PixelOrder::I422:
+            return {false, 0, 0, 0, 0, 1, 0, false, false, true};
+        case PixelOrder::I444:
+            return {false, 0, 0, 0, 0, 0, 0, false, false, true};
+        case PixelOrder::Y800:
+            return {false, 0, 0, 0, 0, 0, 0, false, false, false};
+    }
+    fail("a format without a layout");
+    return {};
+}
+
+// The RGB pixels of a width x height frame of the given format, missing bytes counting as 255.
+std::vector<std::uint8_t> modelFrame(const std::string& file, std::size_t width, std::size_t height,
+                                     tintora::PixelOrder order) {
+    const Layout l = layoutOf(order);
+    auto byteAt = [&](std::size_t i) {
+        return i < file.size() ? static_cast<std::uint8_t>(file[i]) : std::uint8_t{255};
+    };
+    const std::size_t pixels = width * height;
+    std::vector<std::uint8_t> rgb(pixels * 3);
+    const std::size_t cw = (width + (std::size_t{1} << l.shiftX) - 1) >> l.shiftX;
+    const std::size_t ch = (height + (std::size_t{1} << l.shiftY) - 1) >> l.shiftY;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        if (l.packed) {
+            const std::size_t group = (p / 2) * 4;
+            modelPixel(byteAt(group + static_cast<std::size_t>(p % 2 == 0 ? l.y0 : l.y1)),
+                       byteAt(group + static_cast<std::size_t>(l.cb)),
+                       byteAt(group + static_cast<std::size_t>(l.cr)), &rgb[p * 3]);
+            continue;
+        }
+        const std::size_t x = p % width;
+        const std::size_t y = p / width;
+        int cb = 128;
+        int cr = 128;
+        if (l.chroma) {
+            const std::size_t i = (y >> l.shiftY) * cw + (x >> l.shiftX);
+            const std::size_t first = l.pairs ? pixels + 2 * i : pixels + i;
+            const std::size_t second = l.pairs ? first + 1 : first + cw * ch;
+            cb = byteAt(l.crFirst ? second : first);
+            cr = byteAt(l.crFirst ? first : second);
+        }
+        modelPixel(byteAt(p), cb, cr, &rgb[p * 3]);
+    }
+    return rgb;
 }
 
 // The RGB pixels of `pixels` pixels from UYVY bytes, missing bytes counting as 255.
@@ -162,13 +241,13 @@ void boundSize(std::string& widthText, std::string& heightText) {
 }
 
 void checkLoad(tintora::FrameState& state, const std::string& file, std::string widthText,
-               std::string heightText, const MemoryFile& bmpFile) {
+               std::string heightText, tintora::PixelOrder order, const MemoryFile& bmpFile) {
     boundSize(widthText, heightText);
     const std::int32_t oldWidth = state.FrameWidth;
     const std::int32_t oldHeight = state.FrameHeight;
     const std::uint8_t* oldBuffer = state.FrameBuffer;
     try {
-        if (state.LoadFrame(widthText, heightText) != 0)
+        if (state.LoadFrame(widthText, heightText, 1, order) != 0)
             fail("a memory file did not open");
     } catch (const tintora::Error&) {
         if (state.FrameWidth != oldWidth || state.FrameHeight != oldHeight ||
@@ -181,9 +260,9 @@ void checkLoad(tintora::FrameState& state, const std::string& file, std::string 
     if (state.FrameBuffer == nullptr || state.FrameWidth < 1 || state.FrameHeight < 1) {
         fail("a load left no frame");
     }
-    const std::size_t pixels =
-        static_cast<std::size_t>(state.FrameWidth) * static_cast<std::size_t>(state.FrameHeight);
-    const std::vector<std::uint8_t> expected = modelFrame(file, pixels);
+    const std::vector<std::uint8_t> expected =
+        modelFrame(file, static_cast<std::size_t>(state.FrameWidth),
+                   static_cast<std::size_t>(state.FrameHeight), order);
     if (std::memcmp(state.FrameBuffer, expected.data(), expected.size()) != 0) {
         fail("decoded frame differs from the model");
     }
@@ -228,6 +307,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string secondWidth = sizeText(provider);
     std::string secondHeight = sizeText(provider);
     const std::size_t kernelPixels = provider.ConsumeIntegralInRange<std::size_t>(0, 200);
+    const tintora::PixelOrder order =
+        tintora::kPixelOrders[provider.ConsumeIntegralInRange<std::size_t>(
+            0, std::size(tintora::kPixelOrders) - 1)];
+    const tintora::PixelOrder secondOrder =
+        tintora::kPixelOrders[provider.ConsumeIntegralInRange<std::size_t>(
+            0, std::size(tintora::kPixelOrders) - 1)];
     const std::string file = provider.ConsumeRemainingBytesAsString();
     frameFile.set(file);
 
@@ -235,8 +320,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     tintora::FrameState state;
     state.CurrentFile = frameFile.name;
-    checkLoad(state, file, widthText, heightText, bmpFile);
-    // A second load reuses or renews the buffer depending on the texts.
-    checkLoad(state, file, secondWidth, secondHeight, bmpFile);
+    checkLoad(state, file, widthText, heightText, order, bmpFile);
+    // A second load reuses or renews the buffer depending on the texts and the format.
+    checkLoad(state, file, secondWidth, secondHeight, secondOrder, bmpFile);
     return 0;
 }

@@ -8,7 +8,7 @@ namespace tintora {
 
 inline constexpr const char* kSettingsFileName = "tintora.ini";
 inline constexpr const char* kSettingsSection = "FORM";
-// The section of the view's choices, such as the byte order ("ORDER").
+// The section of the view's choices, such as the pixel format ("ORDER").
 inline constexpr const char* kViewSection = "VIEW";
 inline constexpr std::int32_t kDefaultWidth = 720;
 inline constexpr std::int32_t kDefaultHeight = 486;

@@ -1,4 +1,4 @@
-// The frames of the file on show in the window: the frame number, the byte order, the size
+// The frames of the file on show in the window: the frame number, the pixel format, the size
 // candidate, their items in the view menu and their labels in the strip.
 #include "viewer/frame_sequence_view.h"
 
@@ -27,8 +27,13 @@ FrameSequenceView::FrameSequenceView(QMenu* viewMenu, StripLabels& strip,
     orderMenu_ = viewMenu->addMenu(QStringLiteral("画素の並び(&P)"));
     orderGroup_ = new QActionGroup(this);
     orderGroup_->setExclusive(true);
+    int part = kPixelFormats[0].menuPart;
     for (const PixelFormat& format : kPixelFormats) {
         const PixelOrder order = format.order;
+        if (format.menuPart != part) {
+            orderMenu_->addSeparator();
+            part = format.menuPart;
+        }
         QAction* item = orderMenu_->addAction(
             QString::fromUtf8(format.name.data(), static_cast<qsizetype>(format.name.size())));
         item->setCheckable(true);
@@ -65,13 +70,20 @@ void FrameSequenceView::shown(const std::string& path, std::uint64_t fileLength,
     // has room, and never changes the window's size for it.
     strip_.setText(frameLabel_, QStringLiteral("フレーム %1/%2").arg(frame_).arg(frameCount),
                    frameCount <= 1);
-    candidate_ = sizeFromHeader ? std::nullopt
-                                : sizeCandidate(path, fileLength, frameSize, pixelFormat(order_));
-    strip_.setText(
-        candidateLabel_,
-        candidate_
-            ? QStringLiteral("サイズ候補: %1×%2").arg(candidate_->width).arg(candidate_->height)
-            : QString());
+    candidate_ =
+        sizeFromHeader ? std::nullopt : frameCandidate(path, fileLength, frameSize, order_);
+    QString text;
+    if (candidate_) {
+        text = QStringLiteral("サイズ候補: %1×%2")
+                   .arg(candidate_->size.width)
+                   .arg(candidate_->size.height);
+        if (candidate_->order != order_) {
+            const std::string_view name = pixelOrderName(candidate_->order);
+            text += QLatin1Char(' ') +
+                    QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        }
+    }
+    strip_.setText(candidateLabel_, text);
     candidateItem_->setEnabled(candidate_.has_value());
 }
 

@@ -1,4 +1,4 @@
-// The frames of the file on show in the window: the frame number, the byte order, the size
+// The frames of the file on show in the window: the frame number, the pixel format, the size
 // candidate, their items in the view menu and their labels in the strip.
 #pragma once
 
@@ -25,9 +25,9 @@ class FrameSequenceView : public QObject {
     Q_OBJECT
 
   public:
-    // Adds the byte-order submenu and the candidate item to the end of viewMenu, and the frame and
-    // candidate labels to the strip. onOrder runs when an order is chosen, onCandidate when the
-    // candidate item is.
+    // Adds the pixel-format submenu (the rows' items, a separator between the rows' menu parts)
+    // and the candidate item to the end of viewMenu, and the frame and candidate labels to the
+    // strip. onOrder runs when a format is chosen, onCandidate when the candidate item is.
     FrameSequenceView(QMenu* viewMenu, StripLabels& strip, std::function<void(PixelOrder)> onOrder,
                       std::function<void()> onCandidate, QObject* parent = nullptr);
 
@@ -44,10 +44,12 @@ class FrameSequenceView : public QObject {
     PixelOrder order() const { return order_; }
     // Sets the order and checks its item.
     void setOrder(PixelOrder order);
-    std::optional<FrameSize> candidate() const { return candidate_; }
+    // The size, and the format, to open the file on show at by the candidate item.
+    std::optional<FrameCandidate> candidate() const { return candidate_; }
 
-    // After a frame of the file at path is shown at frameSize: "フレーム k/N", and the size
-    // candidate (sizeCandidate) when there is one; none for a file whose header gave the size.
+    // After a frame of the file at path is shown at frameSize: "フレーム k/N", and the candidate
+    // (frameCandidate) when there is one: "サイズ候補: W×H", followed by the format's name when
+    // that is not the format on show; none for a file whose header gave the size.
     void shown(const std::string& path, std::uint64_t fileLength, FrameSize frameSize,
                std::uint64_t frameCount, bool sizeFromHeader = false);
     // The file whose frame is on show; empty when none is.
@@ -66,7 +68,7 @@ class FrameSequenceView : public QObject {
     QLabel* candidateLabel_ = nullptr;
     std::uint64_t frame_ = 1;
     PixelOrder order_ = PixelOrder::Uyvy;
-    std::optional<FrameSize> candidate_;
+    std::optional<FrameCandidate> candidate_;
     std::string shownFile_;
 };
 

@@ -70,10 +70,12 @@ void LoupeWindow::setReferenceLine(const std::optional<std::string>& text) {
 }
 
 std::string LoupeWindow::pixelText(QPoint pixel, PixelSample sample, int red, int green, int blue) {
+    const std::string cb = sample.storedChroma ? std::to_string(sample.cb) : "-";
+    const std::string cr = sample.storedChroma ? std::to_string(sample.cr) : "-";
     return "(" + std::to_string(pixel.x()) + ", " + std::to_string(pixel.y()) +
-           ")  Y=" + std::to_string(sample.y) + " Cb=" + std::to_string(sample.cb) +
-           " Cr=" + std::to_string(sample.cr) + "  R=" + std::to_string(red) +
-           " G=" + std::to_string(green) + " B=" + std::to_string(blue);
+           ")  Y=" + std::to_string(sample.y) + " Cb=" + cb + " Cr=" + cr +
+           "  R=" + std::to_string(red) + " G=" + std::to_string(green) +
+           " B=" + std::to_string(blue);
 }
 
 void LoupeWindow::showPixel(const std::uint8_t* frameBuffer, std::int32_t width,

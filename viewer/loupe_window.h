@@ -32,7 +32,8 @@ class LoupeWindow : public QWidget {
                    QPoint pixel, PixelSample sample);
     // The second line: "参照 " and `text` (pixelText() of the reference's pixel); none hides it.
     void setReferenceLine(const std::optional<std::string>& text);
-    // "(X, Y)  Y=NNN Cb=NNN Cr=NNN  R=NNN G=NNN B=NNN".
+    // "(X, Y)  Y=NNN Cb=NNN Cr=NNN  R=NNN G=NNN B=NNN", the stored samples' values; "Cb=- Cr=-"
+    // for a format without chroma samples.
     static std::string pixelText(QPoint pixel, PixelSample sample, int red, int green, int blue);
 
     // The labels with the text lines, and the magnified view as painted.

@@ -103,7 +103,7 @@ class TForm1 : public QMainWindow, public FrameState {
 
     // Frames of the file on show (unit1_sequence.cpp): Right, Page Down, Left, Page Up, Home and
     // End step through them; an order item decodes the frame on show again; the candidate item
-    // opens the file again at the candidate size.
+    // opens the file again at the candidate size and format.
     void FrameKeyDown(int key);  // a Qt key code
     void OrderClick(PixelOrder order);
     void CandidateSize1Click();

@@ -1,4 +1,4 @@
-// Frames of the file on show in the main window: stepping keys, the byte order and the size
+// Frames of the file on show in the main window: stepping keys, the pixel format and the size
 // candidate.
 #include <QLineEdit>
 
@@ -65,12 +65,13 @@ void TForm1::OrderClick(PixelOrder order) {
 }
 
 void TForm1::CandidateSize1Click() {
-    const std::optional<FrameSize> size = sequence_->candidate();
-    if (!size || FrameBuffer == nullptr || CurrentFile != sequence_->shownFile()) {
+    const std::optional<FrameCandidate> candidate = sequence_->candidate();
+    if (!candidate || FrameBuffer == nullptr || CurrentFile != sequence_->shownFile()) {
         return;
     }
-    Edit_Width->setText(QString::number(size->width));
-    Edit_Height->setText(QString::number(size->height));
+    Edit_Width->setText(QString::number(candidate->size.width));
+    Edit_Height->setText(QString::number(candidate->size.height));
+    sequence_->setOrder(candidate->order);
     FrameLoaded = OpenFrame();
 }
 

@@ -94,8 +94,11 @@ void runSwscale(benchmark::State& state, Size size) {
                 benchmark::RegisterBenchmark(("kernels/" + std::string(k.name) + suffix).c_str(),
                                              runKernel, k.run, size)
                     ->Unit(benchmark::kMillisecond);
-                for (tintora::PixelOrder order : tintora::kPixelOrders) {
-                    if (order == tintora::PixelOrder::Uyvy)
+                // The packed orders' kernels; the planar formats run through decode_bench.
+                for (const tintora::PixelFormat& format : tintora::kPixelFormats) {
+                    const tintora::PixelOrder order = format.order;
+                    if (order == tintora::PixelOrder::Uyvy ||
+                        format.family != tintora::ConvertFamily::PackedGroups)
                         continue;
                     const std::string name = "kernels/" + std::string(k.name) + "_" +
                                              std::string(tintora::pixelOrderName(order)) + suffix;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "format/pixel_format.h"
+
 namespace tintora::testing {
 
 __extension__ typedef __int128 Wide;
@@ -67,6 +69,70 @@ inline std::vector<std::uint8_t> referenceFrame(std::vector<std::uint8_t> groups
         const std::uint8_t* g = &groups[p / 2 * 4];
         const auto px = referencePixel(g[1 + (p % 2) * 2], g[0], g[2]);
         rgb.insert(rgb.end(), px.begin(), px.end());
+    }
+    return rgb;
+}
+
+// Where a planar frame holds each pixel's samples, as the formats are defined: a W x H Y plane,
+// then chroma of cw x ch samples (cw = ceil(W / 2^sx), ch = ceil(H / 2^sy)) in two planes (YV12:
+// Cr's first) or in pairs (NV21: Cr first); Y800 has no chroma, which converts as 128.
+struct PlanarLayout {
+    int shiftX, shiftY;
+    bool pairs;
+    bool crFirst;
+    bool chroma = true;
+};
+
+inline PlanarLayout planarLayout(PixelOrder order) {
+    switch (order) {
+        case PixelOrder::Yv12:
+            return {1, 1, false, true};
+        case PixelOrder::Nv12:
+            return {1, 1, true, false};
+        case PixelOrder::Nv21:
+            return {1, 1, true, true};
+        case PixelOrder::I422:
+            return {1, 0, false, false};
+        case PixelOrder::I444:
+            return {0, 0, false, false};
+        case PixelOrder::Y800:
+            return {0, 0, false, false, false};
+        default:
+            return {1, 1, false, false};  // I420
+    }
+}
+
+inline std::size_t planarFrameBytes(PixelOrder order, std::size_t w, std::size_t h) {
+    const PlanarLayout l = planarLayout(order);
+    const std::size_t cw = (w + (std::size_t{1} << l.shiftX) - 1) >> l.shiftX;
+    const std::size_t ch = (h + (std::size_t{1} << l.shiftY) - 1) >> l.shiftY;
+    return w * h + (l.chroma ? 2 * cw * ch : 0);
+}
+
+// The RGB frame the exact formulas give for a planar frame's bytes, missing bytes counting as 255.
+inline std::vector<std::uint8_t> referencePlanarFrame(std::vector<std::uint8_t> raw,
+                                                      PixelOrder order, std::size_t w,
+                                                      std::size_t h) {
+    const PlanarLayout l = planarLayout(order);
+    raw.resize(planarFrameBytes(order, w, h), 0xFF);
+    const std::size_t cw = (w + (std::size_t{1} << l.shiftX) - 1) >> l.shiftX;
+    const std::size_t ch = (h + (std::size_t{1} << l.shiftY) - 1) >> l.shiftY;
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(w * h * 3);
+    for (std::size_t y = 0; y < h; ++y) {
+        for (std::size_t x = 0; x < w; ++x) {
+            int cb = 128;
+            int cr = 128;
+            if (l.chroma) {
+                const std::size_t i = (y >> l.shiftY) * cw + (x >> l.shiftX);
+                const std::size_t first = l.pairs ? w * h + 2 * i : w * h + i;
+                const std::size_t second = l.pairs ? first + 1 : first + cw * ch;
+                cb = raw[l.crFirst ? second : first];
+                cr = raw[l.crFirst ? first : second];
+            }
+            const auto pixel = referencePixel(raw[y * w + x], cb, cr);
+            rgb.insert(rgb.end(), pixel.begin(), pixel.end());
+        }
     }
     return rgb;
 }

@@ -130,58 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
         SliceCase{"large_frame_past_the_end", 1000, 600, 10, 3, PixelOrder::Yuy2}),
     [](const ::testing::TestParamInfo<SliceCase>& info) { return info.param.name; });
 
-// Where a planar frame holds each pixel's samples, as the formats are defined: a W x H Y plane,
-// then chroma of cw x ch samples (cw = ceil(W / 2^sx), ch = ceil(H / 2^sy)) in two planes (the
-// second first for YV12) or in pairs (Cr first for NV21); Y800 has grey chroma.
-struct PlanarLayout {
-    int shiftX, shiftY;
-    bool pairs;
-    bool crFirst;
-    bool chroma = true;
-};
-
-PlanarLayout layoutOf(PixelOrder order) {
-    switch (order) {
-        case PixelOrder::Yv12:
-            return {1, 1, false, true};
-        case PixelOrder::Nv12:
-            return {1, 1, true, false};
-        case PixelOrder::Nv21:
-            return {1, 1, true, true};
-        case PixelOrder::I422:
-            return {1, 0, false, false};
-        case PixelOrder::I444:
-            return {0, 0, false, false};
-        case PixelOrder::Y800:
-            return {0, 0, false, false, false};
-        default:
-            return {1, 1, false, false};  // I420
-    }
-}
-
-Bytes planarReference(const Bytes& raw, PixelOrder order, std::size_t w, std::size_t h) {
-    const PlanarLayout l = layoutOf(order);
-    const std::size_t cw = (w + (1u << l.shiftX) - 1) >> l.shiftX;
-    const std::size_t ch = (h + (1u << l.shiftY) - 1) >> l.shiftY;
-    Bytes rgb;
-    for (std::size_t y = 0; y < h; ++y) {
-        for (std::size_t x = 0; x < w; ++x) {
-            int cb = 128;
-            int cr = 128;
-            if (l.chroma) {
-                const std::size_t i = (y >> l.shiftY) * cw + (x >> l.shiftX);
-                const std::size_t first = l.pairs ? w * h + 2 * i : w * h + i;
-                const std::size_t second = l.pairs ? first + 1 : first + cw * ch;
-                cb = raw[l.crFirst ? second : first];
-                cr = raw[l.crFirst ? first : second];
-            }
-            const auto pixel = testing::referencePixel(raw[y * w + x], cb, cr);
-            rgb.insert(rgb.end(), pixel.begin(), pixel.end());
-        }
-    }
-    return rgb;
-}
-
 class SlicedPlanarTest : public test::TempFolderTest<::testing::TestWithParam<SliceCase>> {};
 
 // Frames of several slices whose rows start on either pixel of a pair, read here and ahead.
@@ -196,17 +144,13 @@ TEST_P(SlicedPlanarTest, HandsOnTheFrameTheLayoutGives) {
     test::writeFile(path, file);
     const auto w = static_cast<std::size_t>(c.width);
     const auto h = static_cast<std::size_t>(c.height);
-    const PlanarLayout l = layoutOf(c.order);
-    const std::size_t chromaBytes = l.chroma ? 2 * ((w + (1u << l.shiftX) - 1) >> l.shiftX) *
-                                                   ((h + (1u << l.shiftY) - 1) >> l.shiftY)
-                                             : 0;
-    const std::size_t frameBytes = w * h + chromaBytes;
+    const std::size_t frameBytes = testing::planarFrameBytes(c.order, w, h);
     Bytes raw(frameBytes, 0xFF);
     const std::size_t start = (c.frameNumber - 1) * frameBytes;
     for (std::size_t i = 0; i < frameBytes && start + i < file.size(); ++i) {
         raw[i] = file[start + i];
     }
-    const Bytes expected = planarReference(raw, c.order, w, h);
+    const Bytes expected = testing::referencePlanarFrame(raw, c.order, w, h);
 
     BackgroundReader reader(5000);
     for (BackgroundReader* ahead : {static_cast<BackgroundReader*>(nullptr), &reader}) {

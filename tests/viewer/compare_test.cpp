@@ -67,6 +67,7 @@ class CompareTest : public WindowFixture {
     void referenceThatCannotBeOpenedChangesNothing();
     void saveTakesTheFilesOwnFrame();
     void loupeAddsTheReferencesPixel();
+    void lumaAloneComparesY();
 
   private:
     // Writes the files, makes and shows the window and opens a.yuv at w x h.
@@ -354,6 +355,20 @@ void CompareTest::loupeAddsTheReferencesPixel() {
              QStringLiteral("参照 (0, 0)  Y=21 Cb=128 Cr=128  R=21 G=21 B=21"));
     form.reference().stopItem()->trigger();
     QVERIFY(!form.loupe()->referenceLabel()->isVisible());
+}
+
+// A Y800 file has no chroma to compare: the label gives Y alone. 2 x 1 frames, one Y 1 off:
+// MSE 1 / 2 gives 51.14.
+void CompareTest::lumaAloneComparesY() {
+    writeBytes(path("grey.yuv"), {10, 20});
+    writeBytes(path("other.yuv"), {10, 21});
+    showWithSize(2, 1, "[VIEW]\nORDER=Y800\n");
+    openByDialog(path("grey.yuv"));
+    openReference(path("other.yuv"));
+    QCOMPARE(psnrText(), QStringLiteral("PSNR Y=51.14"));
+    press(Qt::Key_R);
+    QCOMPARE(shownPixel(1, 0), qRgb(21, 21, 21));
+    QVERIFY(recorders_->log.empty());
 }
 
 int main(int argc, char** argv) {

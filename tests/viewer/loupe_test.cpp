@@ -23,6 +23,8 @@ using tintora::TForm1;
 using tintora::testing::WindowFixture;
 using tintora::testing::writeBytes;
 
+Q_DECLARE_METATYPE(tintora::PixelOrder)
+
 namespace {
 
 // A 3 x 2 frame, three groups; the file ends after the first two bytes of the third, so its Cr
@@ -63,6 +65,8 @@ class LoupeTest : public WindowFixture {
     void magnifiedViewAroundPixel();
     void keepsLastPixelOffPicture();
     void readsBytesInOrderOnShow();
+    void showsStoredSamplesOfEachLayout_data();
+    void showsStoredSamplesOfEachLayout();
 
   private:
     QString loupeText() const { return form_->loupe()->textLabel()->text(); }
@@ -273,6 +277,42 @@ void LoupeTest::readsBytesInOrderOnShow() {
     QCOMPARE(loupeText(), QStringLiteral("(1, 0)  Y=255 Cb=128 Cr=255  R=255 G=164 B=254"));
     moveMouse(form.Image1->viewport(), QPoint(0, 0));
     QCOMPARE(loupeText(), QStringLiteral("(0, 0)  Y=16 Cb=128 Cr=255  R=194 G=0 B=15"));
+    QVERIFY(recorders_->log.empty());
+}
+
+void LoupeTest::showsStoredSamplesOfEachLayout_data() {
+    QTest::addColumn<tintora::PixelOrder>("order");
+    QTest::addColumn<std::vector<std::uint8_t>>("bytes");  // a 2 x 2 frame
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QString>("text");
+    // NV21: the pair Cr 34, Cb 54 for all four; Y 49 gives (49 - 131.79, 49 + 92.57,
+    // 49 - 131.00).
+    QTest::newRow("NV21") << tintora::PixelOrder::Nv21
+                          << std::vector<std::uint8_t>{145, 49, 100, 0, 34, 54} << QPoint(1, 0)
+                          << "(1, 0)  Y=49 Cb=54 Cr=34  R=0 G=141 B=0";
+    QTest::newRow("I444") << tintora::PixelOrder::I444
+                          << std::vector<std::uint8_t>{145, 49, 100, 0,   54,  82,
+                                                       106, 0,  34,  202, 145, 0}
+                          << QPoint(0, 1) << "(0, 1)  Y=100 Cb=106 Cr=145  R=123 G=95 B=60";
+    // Y800 holds no chroma: grey.
+    QTest::newRow("Y800") << tintora::PixelOrder::Y800 << std::vector<std::uint8_t>{10, 20, 30, 40}
+                          << QPoint(1, 1) << "(1, 1)  Y=40 Cb=- Cr=-  R=40 G=40 B=40";
+}
+
+// The line shows the samples the frame stores for the pixel, in the format on show.
+void LoupeTest::showsStoredSamplesOfEachLayout() {
+    QFETCH(tintora::PixelOrder, order);
+    QFETCH(std::vector<std::uint8_t>, bytes);
+    QFETCH(QPoint, pixel);
+    QFETCH(QString, text);
+    TForm1& form = makeShownForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.sequence().orderItem(order)->trigger();
+    writeBytes(path("frame.yuv"), bytes);
+    QVERIFY(open(path("frame.yuv"), 2, 2));
+    form.Loupe1->trigger();
+    moveMouse(form.Image1->viewport(), pixel);
+    QCOMPARE(loupeText(), text);
     QVERIFY(recorders_->log.empty());
 }
 

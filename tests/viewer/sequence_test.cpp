@@ -1,6 +1,7 @@
 // Tests of the frames of a file in the window: the stepping keys at both ends, the frame label,
-// the byte-order items and their setting, and the size candidate.
+// the pixel-format items and their setting, frames of each layout, and the size candidate.
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,9 +55,14 @@ class SequenceTest : public WindowFixture {
     void orderItemsDecodeTheFrameAgain();
     void orderSetting_data();
     void orderSetting();
+    void formatSettingRoundTrip_data();
+    void formatSettingRoundTrip();
+    void planarFramesShowTheirLayout_data();
+    void planarFramesShowTheirLayout();
     void candidateLabelAndItem_data();
     void candidateLabelAndItem();
     void candidateOpensAtItsSize();
+    void candidateSetsItsFormatToo();
     void refusedNameIsNotDecoded();
     void cancelledOpenKeepsTheFrameKeys();
     void returnInASizeFieldOpensAgain_data();
@@ -159,23 +165,31 @@ void SequenceTest::openingShowsFrameOneAndSaveTakesTheFrameOnShow() {
     QVERIFY(!frameLabel()->isVisible());
 }
 
-// The four exclusive items; each decodes the frame on show at once, in its byte order. The bytes
-// are those of a pixel pair with Cb 128, Cr 255, Y0 16 and Y1 255 in YUY2 order, which in UYVY
-// order read as Cb 16, Y0 128, Cr 255, Y1 255 instead.
+// The four packed items, a separator and the seven planar ones, one exclusive group; each
+// decodes the frame on show at once, in its layout. The bytes are those of a pixel pair with
+// Cb 128, Cr 255, Y0 16 and Y1 255 in YUY2 order, which in UYVY order read as Cb 16, Y0 128,
+// Cr 255, Y1 255 instead.
 void SequenceTest::orderItemsDecodeTheFrameAgain() {
     writeBytes(path("yuy2.yuv"), {16, 128, 255, 255});
     TForm1& form = showAndOpen(path("yuy2.yuv"));
     tintora::FrameSequenceView& sequence = form.sequence();
     QCOMPARE(sequence.orderMenu()->title(), QStringLiteral("画素の並び(&P)"));
     QVERIFY(form.View1->actions().contains(sequence.orderMenu()->menuAction()));
-    const QStringList names = {"UYVY", "YUY2", "YVYU", "VYUY"};
+    const QStringList names = {"UYVY", "YUY2", "YVYU", "VYUY", "",     "I420",
+                               "YV12", "NV12", "NV21", "I422", "I444", "Y800"};
     const QList<QAction*> items = sequence.orderMenu()->actions();
-    QCOMPARE(items.size(), 4);
-    for (int i = 0; i < 4; ++i) {
+    QCOMPARE(items.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(items[i]->isSeparator(), names[i].isEmpty());
+        if (names[i].isEmpty()) {
+            continue;
+        }
         QCOMPARE(items[i]->text(), names[i]);
         QVERIFY(items[i]->isCheckable());
         QCOMPARE(items[i]->isChecked(), i == 0);
+        QCOMPARE(items[i]->actionGroup(), items[0]->actionGroup());
     }
+    QVERIFY(items[0]->actionGroup()->isExclusive());
     const Bytes asUyvy = shownPixels();
     sequence.orderItem(PixelOrder::Yuy2)->trigger();
     QVERIFY(sequence.orderItem(PixelOrder::Yuy2)->isChecked());
@@ -196,7 +210,96 @@ void SequenceTest::orderSetting_data() {
     QTest::newRow("YUY2") << "[VIEW]\nORDER=YUY2\n" << PixelOrder::Yuy2;
     QTest::newRow("VYUY") << "[VIEW]\nORDER=VYUY\n" << PixelOrder::Vyuy;
     QTest::newRow("lower case is unknown") << "[VIEW]\nORDER=yvyu\n" << PixelOrder::Uyvy;
-    QTest::newRow("unknown") << "[VIEW]\nORDER=NV12\n" << PixelOrder::Uyvy;
+    QTest::newRow("I420") << "[VIEW]\nORDER=I420\n" << PixelOrder::I420;
+    QTest::newRow("NV21") << "[VIEW]\nORDER=NV21\n" << PixelOrder::Nv21;
+    QTest::newRow("Y800") << "[VIEW]\nORDER=Y800\n" << PixelOrder::Y800;
+    QTest::newRow("lower case planar is unknown") << "[VIEW]\nORDER=nv12\n" << PixelOrder::Uyvy;
+    QTest::newRow("another tool's name is unknown") << "[VIEW]\nORDER=yuv420p\n"
+                                                    << PixelOrder::Uyvy;
+    QTest::newRow("unknown") << "[VIEW]\nORDER=NV16\n" << PixelOrder::Uyvy;
+}
+
+void SequenceTest::formatSettingRoundTrip_data() {
+    QTest::addColumn<PixelOrder>("order");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("I420") << PixelOrder::I420 << "I420";
+    QTest::newRow("YV12") << PixelOrder::Yv12 << "YV12";
+    QTest::newRow("NV12") << PixelOrder::Nv12 << "NV12";
+    QTest::newRow("NV21") << PixelOrder::Nv21 << "NV21";
+    QTest::newRow("I422") << PixelOrder::I422 << "I422";
+    QTest::newRow("I444") << PixelOrder::I444 << "I444";
+    QTest::newRow("Y800") << PixelOrder::Y800 << "Y800";
+}
+
+// The chosen item's name is what ORDER keeps, and the next window starts with it checked.
+void SequenceTest::formatSettingRoundTrip() {
+    QFETCH(PixelOrder, order);
+    QFETCH(QString, name);
+    TForm1& form = showAndOpen("", 352, 288);
+    form.sequence().orderItem(order)->trigger();
+    QVERIFY(form.close());
+    QCOMPARE(fileLines(path("tintora.ini")),
+             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=" + name}));
+    form_.reset();
+    TForm1& next = makeShownForm();
+    QCOMPARE(next.sequence().order(), order);
+    QVERIFY(next.sequence().orderItem(order)->isChecked());
+    QVERIFY(!next.sequence().orderItem(PixelOrder::Uyvy)->isChecked());
+}
+
+void SequenceTest::planarFramesShowTheirLayout_data() {
+    QTest::addColumn<QString>("format");      // ORDER at start
+    QTest::addColumn<Bytes>("file");          // of 2 x 2 frames
+    QTest::addColumn<QList<QRgb>>("pixels");  // (0, 0), (1, 0), (0, 1), (1, 1) of frame 1
+    QTest::addColumn<int>("frames");
+    // Y 145, Cb 54, Cr 34 gives (13, 237, 13); Y 49, Cb 82, Cr 202 (152, 12, 0); Y 100, Cb 106,
+    // Cr 145 (123, 95, 60); Y 0, Cb 0, Cr 0 (0, 135, 0); grey chroma R = G = B = Y.
+    const QRgb a = qRgb(13, 237, 13), b = qRgb(152, 12, 0), c = qRgb(123, 95, 60),
+               d = qRgb(0, 135, 0);
+    const Bytes luma = {145, 145, 145, 145};
+    QTest::newRow("I420") << "I420" << Bytes{145, 145, 145, 145, 54, 34, 1, 2, 3, 4, 5, 6}
+                          << QList<QRgb>{a, a, a, a} << 2;
+    QTest::newRow("YV12") << "YV12" << Bytes{145, 145, 145, 145, 34, 54} << QList<QRgb>{a, a, a, a}
+                          << 1;
+    QTest::newRow("NV12") << "NV12" << Bytes{145, 145, 145, 145, 54, 34, 9}
+                          << QList<QRgb>{a, a, a, a} << 2;
+    QTest::newRow("NV21") << "NV21" << Bytes{145, 145, 145, 145, 34, 54} << QList<QRgb>{a, a, a, a}
+                          << 1;
+    QTest::newRow("I422") << "I422" << Bytes{145, 145, 49, 49, 54, 82, 34, 202}
+                          << QList<QRgb>{a, a, b, b} << 1;
+    QTest::newRow("I444") << "I444" << Bytes{145, 49, 100, 0, 54, 82, 106, 0, 34, 202, 145, 0}
+                          << QList<QRgb>{a, b, c, d} << 1;
+    QTest::newRow("Y800") << "Y800" << Bytes{10, 20, 30, 40, 50}
+                          << QList<QRgb>{qRgb(10, 10, 10), qRgb(20, 20, 20), qRgb(30, 30, 30),
+                                         qRgb(40, 40, 40)}
+                          << 2;
+}
+
+// A 2 x 2 frame of each planar layout, the format chosen at start, read back from the picture on
+// show; the frame count takes the format's frame bytes.
+void SequenceTest::planarFramesShowTheirLayout() {
+    QFETCH(QString, format);
+    QFETCH(Bytes, file);
+    QFETCH(QList<QRgb>, pixels);
+    QFETCH(int, frames);
+    writeBytes(path("frame.yuv"), file);
+    TForm1& form =
+        showAndOpen(path("frame.yuv"), 2, 2, "[VIEW]\nORDER=" + format.toStdString() + "\n");
+    QCOMPARE(QString::fromStdString(std::string(pixelOrderName(form.sequence().order()))), format);
+    const QImage& picture = form.Image1->picture();
+    QCOMPARE(picture.size(), QSize(2, 2));
+    const QList<QRgb> shown = {picture.pixel(0, 0), picture.pixel(1, 0), picture.pixel(0, 1),
+                               picture.pixel(1, 1)};
+    QCOMPARE(shown, pixels);
+    Bytes buffer;
+    for (const QRgb pixel : pixels) {
+        buffer.insert(buffer.end(), {static_cast<std::uint8_t>(qRed(pixel)),
+                                     static_cast<std::uint8_t>(qGreen(pixel)),
+                                     static_cast<std::uint8_t>(qBlue(pixel))});
+    }
+    QCOMPARE(shownPixels(), buffer);
+    QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム 1/%1").arg(frames));
+    QVERIFY(recorders_->log.empty());
 }
 
 // The order read at start is checked; at close ORDER is written after WIDTH and HEIGHT, with
@@ -234,6 +337,17 @@ void SequenceTest::candidateLabelAndItem_data() {
     QTest::newRow("one full HD frame")
         << "clip.yuv" << 4147200 << "サイズ候補: 1920×1080" << QSize(7, 2);
     QTest::newRow("none") << "clip.yuv" << 36 << "" << typed;
+    // A word naming a format: the candidate is of its frames, and names it. I420 3 x 3 takes
+    // 9 + 2 x 2 x 2 = 17 bytes, 2 x 2 6; NV12 as I420.
+    QTest::newRow("format and size from the name")
+        << "clip_2x2_i420.yuv" << 24 << "サイズ候補: 2×2 I420" << typed;
+    QTest::newRow("typed size fits in the name's format")
+        << "clip_nv12.yuv" << 34 << "サイズ候補: 3×3 NV12" << typed;
+    QTest::newRow("nothing fits in the name's format") << "clip_nv12.yuv" << 36 << "" << typed;
+    QTest::newRow("name's format of the frames on show, typed size fits")
+        << "clip_uyvy.yuv" << 40 << "" << typed;
+    QTest::newRow("name's format of the frames on show")
+        << "clip_2x3_UYVY.yuv" << 36 << "サイズ候補: 2×3" << typed;
 }
 
 void SequenceTest::candidateLabelAndItem() {
@@ -272,6 +386,24 @@ void SequenceTest::candidateOpensAtItsSize() {
     QVERIFY(!form.sequence().candidateItem()->isEnabled());
     QCOMPARE(shownPixels(),
              (Bytes{10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20, 30, 30, 30, 30, 30, 30}));
+    QVERIFY(recorders_->log.empty());
+}
+
+// With a format in the name, Ctrl+G sets both the size and the format and opens the file again at
+// frame 1: two NV12 2 x 2 frames of 6 bytes, grey chroma.
+void SequenceTest::candidateSetsItsFormatToo() {
+    writeBytes(path("clip_2x2_nv12.yuv"), {10, 20, 30, 40, 128, 128, 50, 60, 70, 80, 128, 128});
+    TForm1& form = showAndOpen(path("clip_2x2_nv12.yuv"), 3, 1);
+    QCOMPARE(candidateLabel()->text(), QStringLiteral("サイズ候補: 2×2 NV12"));
+    press(Qt::Key_Right);
+    QTest::keyClick(form.windowHandle(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(form.FrameWidth, 2);
+    QCOMPARE(form.FrameHeight, 2);
+    QCOMPARE(form.sequence().order(), PixelOrder::Nv12);
+    QVERIFY(form.sequence().orderItem(PixelOrder::Nv12)->isChecked());
+    QCOMPARE(frameLabel()->text(), QStringLiteral("フレーム 1/2"));
+    QVERIFY(!candidateLabel()->isVisible());
+    QCOMPARE(shownPixels(), (Bytes{10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40}));
     QVERIFY(recorders_->log.empty());
 }
 

@@ -65,8 +65,15 @@ std::optional<FrameSize> sizeFromOption(const std::string& value, std::string& r
 }
 
 bool isFrameOption(const std::string& name) {
-    return name == "-s" || name == "--size" || name == "-p" || name == "--order" ||
-           name == "--frames";
+    return name == "-s" || name == "--size" || name == "-p" || name == "--pixel-format" ||
+           name == "--order" || name == "--frames";
+}
+
+PixelOrder fileOrder(const FrameOptions& options, const std::string& file) {
+    if (options.orderGiven) {
+        return options.order;
+    }
+    return pixelOrderFromFileName(file).value_or(options.order);
 }
 
 std::string readFrameOption(const std::string& name, const std::string& value,
@@ -76,13 +83,23 @@ std::string readFrameOption(const std::string& name, const std::string& value,
         options.size = sizeFromOption(value, reason);
         return options.size ? std::string() : reason;
     }
-    if (name == "-p" || name == "--order") {
+    if (name == "-p" || name == "--pixel-format" || name == "--order") {
         const auto order = pixelOrderFromOption(value);
         if (!order) {
-            return "unknown pixel order '" + value +
-                   "' (uyvy, yuy2, yvyu, vyuy, uyvy422, yuyv422 or yvyu422)";
+            // Every name the rows give, in their order.
+            std::string names;
+            std::string others;
+            for (const PixelFormat& format : kPixelFormats) {
+                names += (names.empty() ? "" : ", ") + std::string(format.spellings[0]);
+                if (!format.spellings[1].empty()) {
+                    others += (others.empty() ? "" : ", ") + std::string(format.spellings[1]);
+                }
+            }
+            return "unknown pixel order '" + value + "' (" + names + " in any case, or " + others +
+                   ")";
         }
         options.order = *order;
+        options.orderGiven = true;
         return {};
     }
     options.frames = parseFrameList(value);

@@ -1,5 +1,6 @@
 // The command-line options the converter and the comparer share: finding an option's value,
-// reading -s/--size, -p/--order and --frames, and answering --help, --version and usage errors.
+// reading -s/--size, -p/--pixel-format and --frames, and answering --help, --version and usage
+// errors.
 #pragma once
 
 #include <cstddef>
@@ -45,16 +46,21 @@ std::optional<FrameSize> sizeFromOption(const std::string& value, std::string& r
 struct FrameOptions {
     std::optional<FrameSize> size;  // -s
     PixelOrder order = PixelOrder::Uyvy;
+    bool orderGiven = false;          // -p; without it a file name's format token gives the format
     std::optional<FrameList> frames;  // --frames
 };
 
-// Whether `name` is -s, --size, -p, --order or --frames.
+// Whether `name` is -s, --size, -p, --pixel-format, --order or --frames.
 bool isFrameOption(const std::string& name);
 
 // Reads the value of the frame option `name` into `options`. Gives the empty text, or the usage
-// error's reason when the value names no size, byte order or frame list.
+// error's reason when the value names no size, pixel format or frame list.
 std::string readFrameOption(const std::string& name, const std::string& value,
                             FrameOptions& options);
+
+// The format of a file: the one -p gave, or else the one its name's token names (see
+// pixelOrderFromFileName), or else UYVY.
+PixelOrder fileOrder(const FrameOptions& options, const std::string& file);
 
 // The English text a command-line program prints for an Error of any kind, for running out of
 // memory, or for anything else (its what()).

@@ -41,15 +41,20 @@ constexpr const char* kUsage =
     "[--diff-out DIR] A B";
 
 constexpr const char* kHelp =
-    "Compares two raw YUV 4:2:2 frame files frame by frame: the PSNR of Y, Cb and Cr of each\n"
-    "frame, and of the mean squared error over all of them. A YUV4MPEG2 file (one that starts\n"
-    "with \"YUV4MPEG2 \", whatever its name) is read by its header, whose size and format a raw\n"
-    "file without -s, -p or a size in its name is read at too; two files of different sizes\n"
-    "or formats are a usage error.\n"
+    "Compares two raw YUV frame files frame by frame: the PSNR of the stored Y, Cb and Cr\n"
+    "samples of each frame, and of the mean squared error over all of them. A YUV4MPEG2 file\n"
+    "(one that starts with \"YUV4MPEG2 \", whatever its name) is read by its header, whose\n"
+    "size and format a raw file without -s, -p or a size in its name is read at too; two files\n"
+    "of different sizes or formats are a usage error.\n"
     "\n"
     "  -s, --size WIDTHxHEIGHT  frame size in decimal (default: a WIDTHxHEIGHT token in the\n"
     "                           name of A, or else of B)\n"
-    "  -p, --order ORDER        byte order: uyvy (default), yuy2, yvyu or vyuy\n"
+    "  -p, --pixel-format ORDER the files' pixel format (also --order): packed 4:2:2 uyvy\n"
+    "                           (default), yuy2, yvyu or vyuy; planar i420, yv12, i422, i444;\n"
+    "                           semi-planar nv12, nv21; y800 (Y alone); in any case, or as\n"
+    "                           uyvy422, yuyv422, yvyu422, yuv420p, yuv422p, yuv444p or gray\n"
+    "                           (default: one of these names as a word of the name of A, or\n"
+    "                           else of B, as in clip_nv12.yuv)\n"
     "      --frames LIST        frames to compare: all that both files hold (default), or\n"
     "                           numbers and ranges from 1, e.g. 1,3,5-9, which both files\n"
     "                           must hold\n"
@@ -62,7 +67,7 @@ constexpr const char* kHelp =
     "\n"
     "Output: a line \"frame Y Cb Cr\", one line per frame with its PSNRs in dB (two decimals,\n"
     "or inf for equal planes), and a line \"average\" with the PSNRs of the mean squared\n"
-    "error.\n"
+    "error. Y800 files have the Y column alone.\n"
     "\n"
     "Exit status: 0 when every compared sample is equal and both files hold the same number\n"
     "of frames, 1 when anything differs, 2 for a usage error, a listed frame a file lacks, or\n"
@@ -171,7 +176,6 @@ ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>&
                 if (reason = readFrameOption(name, *value, options); !reason.empty()) {
                     return usageError(reason);
                 }
-                options.orderGiven = options.orderGiven || name == "-p" || name == "--order";
             } else {
                 if (value->empty()) {
                     return usageError("option " + name + " needs a value");
@@ -217,6 +221,17 @@ ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>&
                               " nor " + options.fileB + " names one)");
         }
     }
+    if (!options.orderGiven) {
+        // The format a file name carries, as the size; two files of different formats cannot be
+        // compared sample by sample.
+        const auto orderA = pixelOrderFromFileName(options.fileA);
+        const auto orderB = pixelOrderFromFileName(options.fileB);
+        if (orderA && orderB && *orderA != *orderB) {
+            return usageError("the names of " + options.fileA + " and " + options.fileB +
+                              " give different pixel formats; give one with -p");
+        }
+        options.order = orderA.value_or(orderB.value_or(options.order));
+    }
     return parsed;
 }
 
@@ -239,7 +254,8 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
     // Where each input's frames lie: a YUV4MPEG2 input's from its header; a raw input's at -s, or
-    // its name's size, or else the header's, in -p's format, or else the header's.
+    // its name's size, or else the header's, in -p's format, or else its name's, or else the
+    // header's.
     std::optional<FrameLayout> headerA;
     std::optional<FrameLayout> headerB;
     for (auto [file, header] : {std::pair(&a, &headerA), std::pair(&b, &headerB)}) {
@@ -266,7 +282,10 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (!size) {
             return std::nullopt;
         }
-        const PixelOrder order = header && !options.orderGiven ? header->order() : options.order;
+        PixelOrder order = options.order;
+        if (header && !options.orderGiven) {
+            order = pixelOrderFromFileName(file.name).value_or(header->order());
+        }
         return FrameLayout::raw(file.length, *size, order);
     };
     const std::optional<FrameLayout> layoutA = layoutOf(a, headerA);
@@ -318,10 +337,19 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
 
     const char separator = options.csv ? ',' : '\t';
-    out << "frame" << separator << "Y" << separator << "Cb" << separator << "Cr\n";
+    // A format without chroma samples has the Y column alone.
+    const bool chroma = holdsChroma(pixelFormat(options.order));
+    out << "frame" << separator << "Y";
+    if (chroma) {
+        out << separator << "Cb" << separator << "Cr";
+    }
+    out << '\n';
     const auto printRow = [&](const std::string& label, const PlanePsnr& psnr) {
-        out << label << separator << formatPsnr(psnr.y) << separator << formatPsnr(psnr.cb)
-            << separator << formatPsnr(psnr.cr) << '\n';
+        out << label << separator << formatPsnr(psnr.y);
+        if (chroma) {
+            out << separator << formatPsnr(psnr.cb) << separator << formatPsnr(psnr.cr);
+        }
+        out << '\n';
     };
 
     FileComparer comparer(size.width, size.height, order);
@@ -344,7 +372,7 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
                 errors = comparer.compareAt(a.fd, layoutA->frameOffset(frame), b.fd,
                                             layoutB->frameOffset(frame));
             }
-            printRow(std::to_string(frame), planePsnr(errors, comparer.pixelCount()));
+            printRow(std::to_string(frame), planePsnr(errors, comparer.sampleCounts()));
             if (!out) {
                 // Nothing further would reach the reader.
                 return checkOutputWritten(kTexts, out, err, 2);
@@ -353,7 +381,7 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
             ++compared;
         }
     }
-    printRow("average", planePsnr(total, comparer.pixelCount(), compared));
+    printRow("average", planePsnr(total, comparer.sampleCounts(), compared));
     return checkOutputWritten(kTexts, out, err,
                               !written                             ? 2
                               : total.zero() && framesA == framesB ? 0

@@ -1,4 +1,4 @@
-// tintora-compare: compares two raw YUV 4:2:2 frame files frame by frame from the command line.
+// tintora-compare: compares two raw YUV frame files frame by frame from the command line.
 #include <iostream>
 #include <new>
 #include <string>

@@ -1,5 +1,4 @@
-// tintora-convert: parsing its command line and converting raw packed 4:2:2 frames to BMP or PNG
-// files.
+// tintora-convert: parsing its command line and converting raw YUV frames to BMP or PNG files.
 #include "tools/convert/convert.h"
 
 #include <sys/stat.h>
@@ -58,8 +57,12 @@ constexpr const char* kHelp =
     "  -s, --size WIDTHxHEIGHT  frame size in decimal; may be left out for a FILE whose name\n"
     "                           holds it, as in clip_1920x1080_50.yuv\n"
     "  -f, --format bmp|png     output format (default bmp)\n"
-    "  -p, --order ORDER        byte order of each pixel pair: uyvy (default), yuy2, yvyu or\n"
-    "                           vyuy; also uyvy422, yuyv422 and yvyu422\n"
+    "  -p, --pixel-format ORDER the frames' pixel format (also --order): packed 4:2:2 uyvy\n"
+    "                           (default), yuy2, yvyu or vyuy; planar i420, yv12, i422, i444;\n"
+    "                           semi-planar nv12, nv21; y800 (Y alone); in any case, or as\n"
+    "                           uyvy422, yuyv422, yvyu422, yuv420p, yuv422p, yuv444p or gray.\n"
+    "                           Without it, a FILE whose name holds one of these names as a\n"
+    "                           word, as in clip_nv12.yuv, is read in that format\n"
     "      --frames LIST        the frames to convert: all, or numbers and ranges from 1 such\n"
     "                           as 1,3,5-9 (default: frame 1); several frames are written as\n"
     "                           NAME_0001.bmp, NAME_0002.bmp, ...\n"
@@ -288,7 +291,7 @@ class StepSource {
     }
 
     // What checking an input found: the reason it is refused, or its warnings, frame size,
-    // identity and chosen frames.
+    // format, identity and chosen frames.
     struct Inspection {
         std::optional<std::string> refusal;
         std::vector<std::string> warnings;
@@ -319,7 +322,7 @@ class StepSource {
         // The command line was refused before planning when neither gives a size.
         const FrameSize size = options_.size ? *options_.size : *sizeFromFileName(input);
         found.size = size;
-        found.layout = FrameLayout::raw(fileBytes, size, options_.order);
+        found.layout = FrameLayout::raw(fileBytes, size, fileOrder(options_, input));
         const std::uint64_t bytesPerFrame = found.layout->frameBytes();
         const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
         const std::uint64_t frames = found.layout->frameCount();

@@ -1,5 +1,4 @@
-// tintora-convert: parsing its command line and converting raw packed 4:2:2 frames to BMP or PNG
-// files.
+// tintora-convert: parsing its command line and converting raw YUV frames to BMP or PNG files.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Converting a frame of a packed 4:2:2 file straight into BMP file bytes, a band of rows at a time.
+// Converting a frame of a raw YUV file straight into BMP file bytes, a band of rows at a time.
 #include "tools/convert/frame_to_bmp.h"
 
 #include <algorithm>
@@ -17,7 +17,8 @@ namespace tintora {
 FrameToBmp::FrameToBmp(std::int32_t width, std::int32_t height, std::size_t bandBytes)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(bitmapStride(width_)) {
     // An even number of rows per band keeps every band but the last starting on a whole packed
-    // group even when the width is odd: a group may straddle two rows.
+    // group even when the width is odd (a group may straddle two rows), and on a row of 4:2:0
+    // chroma of its own.
     const std::size_t rows =
         std::max<std::size_t>(2, bandBytes / std::max<std::size_t>(stride_, 1));
     bandRows_ = static_cast<std::int32_t>(
@@ -37,18 +38,20 @@ std::size_t FrameToBmp::bgrBytes() const {
 }
 
 void FrameToBmp::readBand(int input, const PixelFormat& format, std::uint64_t frameStart,
-                          std::size_t firstPixel, std::size_t pixels) {
-    // The formats read here hold their frame in one plane, first pixels first, so the band's
-    // bytes follow those of the pixels above it; firstPixel is even, so it starts on a group.
-    const auto rows = static_cast<std::int32_t>(pixels / static_cast<std::size_t>(width_));
-    const std::size_t wanted = leadingBytes(format, width_, rows, pixels);
-    const std::uint64_t offset = frameStart + leadingBytes(format, width_, height_, firstPixel);
-    // A band whose offset overflows lies past the end of any file.
-    if (offset < frameStart) {
-        std::memset(raw_.get(), 0xFF, wanted);
-        return;
+                          std::int32_t top, std::int32_t rows) {
+    const RowBand band = rowBand(format, width_, height_, top, rows);
+    std::uint8_t* at = raw_.get();
+    for (int p = 0; p < band.count; ++p) {
+        const ByteRun& run = band.runs[static_cast<std::size_t>(p)];
+        const std::uint64_t offset = frameStart + run.offset;
+        // A run whose offset overflows lies past the end of any file.
+        if (offset < frameStart) {
+            std::memset(at, 0xFF, run.bytes);
+        } else {
+            readPaddedFrom(input, at, run.bytes, offset);
+        }
+        at += run.bytes;
     }
-    readPaddedFrom(input, raw_.get(), wanted, offset);
 }
 
 int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrder order) {
@@ -82,7 +85,7 @@ int FrameToBmp::writeAt(int input, int output, std::uint64_t frameStart, PixelOr
     for (top = (height_ - 1) / bandRows_ * bandRows_; top >= 0; top -= bandRows_) {
         const std::int32_t rows = std::min(bandRows_, height_ - top);
         const std::size_t pixels = width * static_cast<std::size_t>(rows);
-        readBand(input, format, frameStart, width * static_cast<std::size_t>(top), pixels);
+        readBand(input, format, frameStart, top, rows);
         convertFramePixels(format, raw_.get(), width_, rows, 0, pixels, rgb_.get());
         if (const int failure = bmp.fillRows(top, {bgr_.get(), bgrBytes()}, swapBand);
             failure != 0) {

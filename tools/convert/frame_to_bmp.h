@@ -12,7 +12,8 @@ namespace tintora {
 // Holds buffers for one band of rows, made once for the frame size and reused for every file.
 // The bytes written are those of saveBitmapAsBmp for the frame DecodeFrame reads, but no
 // whole-frame buffer is ever made: the bottom band is read, converted and written first. Each band
-// is read on its own, so a read error leaves only the rest of that band reading as 255.
+// is read on its own, the rows of each of its format's planes (a planar frame's chroma rows lie
+// apart from its Y rows), so a read error leaves only the rest of that band reading as 255.
 class FrameToBmp {
   public:
     // bandBytes: about how many bytes of B, G, R rows one band holds (at least two rows).
@@ -30,10 +31,10 @@ class FrameToBmp {
     static constexpr std::size_t kBandBytes = 64 * 1024;
 
   private:
-    // Reads the bytes that hold pixels firstPixel .. firstPixel + pixels - 1, which fill whole
-    // rows, into raw_: a band is read as a frame of its own rows.
-    void readBand(int input, const PixelFormat& format, std::uint64_t frameStart,
-                  std::size_t firstPixel, std::size_t pixels);
+    // Reads the bytes of each plane that hold rows top .. top + rows - 1 into raw_, one plane
+    // after another: a band is read as a frame of its own rows.
+    void readBand(int input, const PixelFormat& format, std::uint64_t frameStart, std::int32_t top,
+                  std::int32_t rows);
     std::size_t bgrBytes() const;
 
     std::int32_t width_;

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/whole_number.h"
@@ -154,6 +156,59 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"short_with_value", "-s8x2", false, Kind::Option, "-s", "8x2"},
         WordCase{"short_flags_grouped", "-qs", false, Kind::Option, "-q", "s"}),
     [](const ::testing::TestParamInfo<WordCase>& info) { return info.param.name; });
+
+struct FormatOptionCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> options;  // option and value, in turn
+    const char* file;
+    PixelOrder order;        // of the file
+    std::string error = {};  // the start of the usage error's reason, if any
+};
+
+void PrintTo(const FormatOptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FormatOption : public ::testing::TestWithParam<FormatOptionCase> {};
+
+// -p, --pixel-format and --order take every menu name in any case and other tools' names; the
+// last given counts, and goes before a word of the file's name, which counts without it.
+TEST_P(FormatOption, GivesEachFilesFormat) {
+    const FormatOptionCase& c = GetParam();
+    FrameOptions options;
+    std::string error;
+    for (const auto& [name, value] : c.options) {
+        error = readFrameOption(name, value, options);
+        if (!error.empty())
+            break;
+    }
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+    if (c.error.empty()) {
+        EXPECT_EQ(fileOrder(options, c.file), c.order);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatOption,
+    ::testing::Values(
+        FormatOptionCase{"NoneIsUyvy", {}, "clip.yuv", PixelOrder::Uyvy},
+        FormatOptionCase{"NameWord", {}, "clip_720x486_NV21.yuv", PixelOrder::Nv21},
+        FormatOptionCase{"ShortOption", {{"-p", "i420"}}, "clip.yuv", PixelOrder::I420},
+        FormatOptionCase{
+            "LongOptionInCapitals", {{"--pixel-format", "YV12"}}, "clip.yuv", PixelOrder::Yv12},
+        FormatOptionCase{"OrderStays", {{"--order", "gray"}}, "clip.yuv", PixelOrder::Y800},
+        FormatOptionCase{
+            "OptionGoesBeforeTheName", {{"-p", "uyvy"}}, "clip_nv12.yuv", PixelOrder::Uyvy},
+        FormatOptionCase{
+            "LastGivenCounts", {{"-p", "nv12"}, {"-p", "yuv444p"}}, "clip.yuv", PixelOrder::I444},
+        FormatOptionCase{"Unknown",
+                         {{"-p", "nv16"}},
+                         "clip.yuv",
+                         PixelOrder::Uyvy,
+                         "unknown pixel order 'nv16' (uyvy, yuy2, yvyu, vyuy, i420, yv12, nv12, "
+                         "nv21, i422, i444, y800 in any case, or uyvy422, yuyv422, yvyu422, "
+                         "yuv420p, yuv422p, yuv444p, gray)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tintora

@@ -32,6 +32,13 @@ class CompareCli : public TempFolderTest<> {
         writeFile(dir_ / "clip_4x1.yuv", kTwoGrey);
         writeFile(dir_ / "b.yuv", kSecondOff);
         writeFile(dir_ / "one.yuv", kGrey);
+        // Planar 2 x 2 frames: four Y, then one Cb and one Cr (or a pair).
+        writeFile(dir_ / "p_2x2_i420.yuv", {128, 128, 128, 128, 128, 128});
+        writeFile(dir_ / "q_2x2_i420.yuv", {128, 128, 128, 129, 130, 131});
+        writeFile(dir_ / "n_2x2_nv12.yuv", {128, 128, 128, 129, 130, 131});
+        // Two Y800 2 x 1 frames, the second one Y apart.
+        writeFile(dir_ / "g_2x1_gray.yuv", {128, 128, 128, 128});
+        writeFile(dir_ / "h_2x1_y800.yuv", {128, 128, 129, 128});
         fs::create_directory(dir_ / "sub");
         fs::create_directory(dir_ / "out");
     }
@@ -119,6 +126,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareCliCases, ::testing::Values(
             {"frame size 0x1 cannot be handled"}},
     CliCase{"UnknownOrder", {"-s", "2x1", "-p", "rgb", "a.yuv", "b.yuv"}, 2, "",
             {"unknown pixel order 'rgb'"}},
+    // Y 1 off over 4 samples: 54.15; Cb 2 off over one: 42.11; Cr 3 off: 38.59.
+    CliCase{"PlanarFormatFromTheNames", {"p_2x2_i420.yuv", "q_2x2_i420.yuv"}, 1,
+            "frame\tY\tCb\tCr\n1\t54.15\t42.11\t38.59\naverage\t54.15\t42.11\t38.59\n", {}},
+    // I420's 6-byte frames: the 8 bytes of same.yuv hold two.
+    CliCase{"PlanarFormatFromOneName", {"p_2x2_i420.yuv", "same.yuv"}, 1,
+            "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\naverage\tinf\tinf\tinf\n",
+            {"warning: p_2x2_i420.yuv holds 1 frame and same.yuv holds 2"}},
+    CliCase{"PixelFormatOptionGoesBeforeTheNames", {"-p", "NV21", "p_2x2_i420.yuv",
+                                                    "n_2x2_nv12.yuv"}, 1,
+            "frame\tY\tCb\tCr\n1\t54.15\t38.59\t42.11\naverage\t54.15\t38.59\t42.11\n", {}},
+    CliCase{"NamesGivingDifferentFormats", {"p_2x2_i420.yuv", "n_2x2_nv12.yuv"}, 2, "",
+            {"give different pixel formats; give one with -p", kUsageLine}},
+    // Y800 has the Y column alone: frame 2 one Y apart over 2 samples, 51.14; over both frames'
+    // 4 samples 54.15.
+    CliCase{"LumaAloneHasTheYColumn", {"g_2x1_gray.yuv", "h_2x1_y800.yuv"}, 1,
+            "frame\tY\n1\tinf\n2\t51.14\naverage\t54.15\n", {}},
+    CliCase{"LumaAloneAsCsv", {"--csv", "--pixel-format", "y800", "-s", "2x1", "a.yuv", "b.yuv"}, 1,
+            "frame,Y\n1,inf\n2,inf\n3,51.14\n4,inf\naverage,57.16\n", {}},
     CliCase{"BadFrameList", {"-s", "2x1", "--frames", "0", "a.yuv", "b.yuv"}, 2, "",
             {"invalid frame list '0'"}},
     CliCase{"ListedFramePastBothFiles", {"-s", "2x1", "--frames", "2,7", "a.yuv", "b.yuv"}, 2,

@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
     CliCase{"NoSizeNamesTheFile", {"seq_2x1.yuv", "grey.yuv"}, 2, "",
             {"no frame size for grey.yuv", kUsageLine}, {}, {"seq_2x1.bmp", "grey.bmp"}},
     CliCase{"Order", {"-p", "yuy2", "-s", "2x1", "grey.yuv"}, 0, "", {}, {"grey.bmp"}, {}},
-    CliCase{"UnknownOrder", {"-p", "nv12", "-s", "2x1", "grey.yuv"}, 2, "",
-            {"unknown pixel order 'nv12'", kUsageLine}, {}, {"grey.bmp"}},
+    CliCase{"UnknownOrder", {"-p", "nv16", "-s", "2x1", "grey.yuv"}, 2, "",
+            {"unknown pixel order 'nv16'", kUsageLine}, {}, {"grey.bmp"}},
     CliCase{"AllFrames", {"--frames", "all", "seq_2x1.yuv"}, 0, "", {},
             {"seq_2x1_0001.bmp", "seq_2x1_0002.bmp", "seq_2x1_0003.bmp"},
             {"seq_2x1.bmp", "seq_2x1_0004.bmp"}},
@@ -414,6 +414,74 @@ TEST_F(ConvertCli, EachOrderTakesItsBytes) {
         EXPECT_EQ(Bytes(picture.begin() + 54, picture.end()),
                   (Bytes{15, 0, 194, 254, 164, 255, 0, 0}));
     }
+}
+
+// 2 x 2 frames of each planar format worked by hand, named by -p and by a word of the file's name:
+// Y 145 with Cb 54, Cr 34 gives (13, 237, 13); Y 49, Cb 82, Cr 202 (152, 12, 0); Y 100, Cb 106,
+// Cr 145 (123, 95, 60); Y 0, Cb 0, Cr 0 (0, 135, 0). The BMP holds the bottom row first, B G R,
+// each row padded to 8 bytes.
+TEST_F(ConvertCli, EachPlanarFormatTakesItsBytes) {
+    const Bytes allA = {13, 237, 13, 13, 237, 13, 0, 0, 13, 237, 13, 13, 237, 13, 0, 0};
+    struct Case {
+        const char* option;
+        const char* word;  // in the name
+        Bytes bytes;
+        Bytes pixels;  // of the BMP, bottom row first
+    };
+    const Case cases[] = {
+        {"i420", "yuv420p", {145, 145, 145, 145, 54, 34}, allA},
+        {"YV12", "yv12", {145, 145, 145, 145, 34, 54}, allA},
+        {"nv12", "NV12", {145, 145, 145, 145, 54, 34}, allA},
+        {"Nv21", "nv21", {145, 145, 145, 145, 34, 54}, allA},
+        // A pair of every row: row 0 of A, row 1 of B.
+        {"yuv422p",
+         "i422",
+         {145, 145, 49, 49, 54, 82, 34, 202},
+         {0, 12, 152, 0, 12, 152, 0, 0, 13, 237, 13, 13, 237, 13, 0, 0}},
+        // Every pixel its own: A B over C D.
+        {"i444",
+         "yuv444p",
+         {145, 49, 100, 0, 54, 82, 106, 0, 34, 202, 145, 0},
+         {60, 95, 123, 0, 135, 0, 0, 0, 13, 237, 13, 0, 12, 152, 0, 0}},
+        // Y alone: grey.
+        {"gray",
+         "Y800",
+         {10, 20, 30, 40},
+         {30, 30, 30, 40, 40, 40, 0, 0, 10, 10, 10, 20, 20, 20, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        writeFile(dir_ / "cut.yuv", c.bytes);
+        ASSERT_EQ(run({"-p", c.option, "-s", "2x2", "cut.yuv"}).status, 0);
+        const Bytes picture = readFile(dir_ / "cut.bmp");
+        ASSERT_EQ(picture.size(), 70u);
+        EXPECT_EQ(Bytes(picture.begin() + 54, picture.end()), c.pixels);
+
+        const std::string named = std::string("cut_2x2_") + c.word + ".yuv";
+        writeFile(dir_ / named, c.bytes);
+        const Outcome outcome = run({named});
+        ASSERT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");  // the frame fills the file in that format
+        const Bytes fromName = readFile(dir_ / (std::string("cut_2x2_") + c.word + ".bmp"));
+        EXPECT_EQ(fromName, picture);
+    }
+}
+
+// -p goes before the name's word. I420 bytes in a file named as YV12 read Cb 34 and Cr 54 for
+// Y 145: (145 - 103.75, 145 + 32.35 + 52.83, 145 - 166.55 + 0.09) gives (41, 230, 0).
+TEST_F(ConvertCli, PixelFormatOptionGoesBeforeTheName) {
+    writeFile(dir_ / "swap_2x2_yv12.yuv", {145, 145, 145, 145, 54, 34});
+    ASSERT_EQ(run({"swap_2x2_yv12.yuv"}).status, 0);
+    const Bytes fromName = readFile(dir_ / "swap_2x2_yv12.bmp");
+    ASSERT_EQ(fromName.size(), 70u);
+    EXPECT_EQ(Bytes(fromName.begin() + 54, fromName.begin() + 57), (Bytes{0, 230, 41}));
+    ASSERT_EQ(run({"--pixel-format=I420", "swap_2x2_yv12.yuv"}).status, 0);
+    const Bytes fromOption = readFile(dir_ / "swap_2x2_yv12.bmp");
+    EXPECT_EQ(Bytes(fromOption.begin() + 54, fromOption.begin() + 57), (Bytes{13, 237, 13}));
+    // A frame of the name's format is 6 bytes, which the warning tells.
+    writeFile(dir_ / "part_2x2_nv12.yuv", {145, 145, 145, 145});
+    EXPECT_NE(run({"part_2x2_nv12.yuv"}).err.find("holds 4 bytes, a 2x2 frame takes 6"),
+              std::string::npos);
 }
 
 // Each numbered output holds its own frame, in BMP and PNG.

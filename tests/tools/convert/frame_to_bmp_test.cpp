@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -92,6 +93,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameToBmpBands, ::testing::Values(
     BandCase{"BytesAfterTheFrameIgnored", 5, 5, 1, 5 * 5 * 2 + 2 + 100},
     BandCase{"WideOddFrameManyBands", 723, 301, 96 * 1024, 723 * 301 * 2 + 2}),
     [](const ::testing::TestParamInfo<BandCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+struct PlanarBandCase {
+    const char* name;
+    PixelOrder order;
+    std::int32_t width;
+    std::int32_t height;
+    std::size_t bandBytes;
+    std::size_t fileBytes;
+    std::uint64_t frame = 1;
+};
+
+void PrintTo(const PlanarBandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameToBmpPlanarBands : public TempFolderTest<::testing::TestWithParam<PlanarBandCase>> {};
+
+// Each band reads its rows of every plane: the BMP is that of the whole frame as the formats
+// define it, however the bands fall.
+TEST_P(FrameToBmpPlanarBands, WriteTheWholeFramesPicture) {
+    const PlanarBandCase& c = GetParam();
+    Bytes input(c.fileBytes);
+    std::uint32_t state = 91;
+    for (auto& byte : input) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    const fs::path inputPath = dir_ / "frame.yuv";
+    writeFile(inputPath, input);
+    const auto w = static_cast<std::size_t>(c.width);
+    const auto h = static_cast<std::size_t>(c.height);
+    const std::size_t frameBytes = testing::planarFrameBytes(c.order, w, h);
+    const std::size_t start = static_cast<std::size_t>(c.frame - 1) * frameBytes;
+    const Bytes raw(
+        input.begin() + static_cast<std::ptrdiff_t>(std::min(start, input.size())),
+        input.begin() + static_cast<std::ptrdiff_t>(std::min(start + frameBytes, input.size())));
+
+    const int in = ::open(inputPath.c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    const int out = ::open((dir_ / "streamed.bmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
+    FrameToBmp writer(c.width, c.height, c.bandBytes);
+    EXPECT_EQ(writer.write(in, out, c.frame, c.order), 0);
+    ::close(out);
+    ::close(in);
+    EXPECT_EQ(readFile(dir_ / "streamed.bmp"),
+              bmpFileOf(testing::referencePlanarFrame(raw, c.order, w, h), c.width, c.height));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, FrameToBmpPlanarBands, ::testing::Values(
+    PlanarBandCase{"I420TwoRowBandsOddSize", PixelOrder::I420, 7, 9, 1, 7 * 9 + 2 * 4 * 5},
+    PlanarBandCase{"Yv12FourRowBands", PixelOrder::Yv12, 6, 11, 80, 6 * 11 + 2 * 3 * 6},
+    PlanarBandCase{"Nv12FileEndsInChroma", PixelOrder::Nv12, 9, 7, 1, 9 * 7 + 11},
+    PlanarBandCase{"Nv21SecondFrame", PixelOrder::Nv21, 5, 5, 1, 2 * (25 + 18), 2},
+    PlanarBandCase{"I422FileEndsInLuma", PixelOrder::I422, 5, 6, 1, 17},
+    PlanarBandCase{"I444ManyBands", PixelOrder::I444, 33, 20, 200, 33 * 20 * 3},
+    PlanarBandCase{"Y800OddWidth", PixelOrder::Y800, 7, 5, 1, 7 * 5},
+    PlanarBandCase{"I420WideManyBands", PixelOrder::I420, 723, 301, 96 * 1024,
+                   723 * 301 + 2 * 362 * 151}),
+    [](const ::testing::TestParamInfo<PlanarBandCase>& info) {
+        return std::string(info.param.name);
+    });
 // clang-format on
 
 }  // namespace
