@@ -39,19 +39,24 @@ SampleCounts FileComparer::sampleCounts() const {
 }
 
 PlaneErrors FileComparer::compare(int fdA, int fdB, std::uint64_t frame) {
+    const std::uint64_t start = frameOffset(frame, frameBytes_);
+    return compareAt(fdA, start, fdB, start);
+}
+
+PlaneErrors FileComparer::compareAt(int fdA, std::uint64_t offsetA, int fdB,
+                                    std::uint64_t offsetB) {
     if (!sliceA_) {
         sliceA_.reset(new std::uint8_t[kSliceBytes]);
         sliceB_.reset(new std::uint8_t[kSliceBytes]);
     }
-    const std::uint64_t start = frameOffset(frame, frameBytes_);
     const PixelFormat& format = pixelFormat(order_);
     FrameErrorSums sums(format, width_, height_);
     for (int plane = 0; plane < planeCount(format); ++plane) {
         const PlaneSpan span = planeSpan(format, width_, height_, plane);
         for (std::size_t done = 0; done < span.bytes(); done += kSliceBytes) {
             const std::size_t bytes = std::min(kSliceBytes, span.bytes() - done);
-            readAt(fdA, sliceA_.get(), bytes, start, span.start + done);
-            readAt(fdB, sliceB_.get(), bytes, start, span.start + done);
+            readAt(fdA, sliceA_.get(), bytes, offsetA, span.start + done);
+            readAt(fdB, sliceB_.get(), bytes, offsetB, span.start + done);
             sums.add(plane, done, sliceA_.get(), sliceB_.get(), bytes);
         }
     }
@@ -59,6 +64,12 @@ PlaneErrors FileComparer::compare(int fdA, int fdB, std::uint64_t frame) {
 }
 
 PlaneErrors FileComparer::compareWithDifference(int fdA, int fdB, std::uint64_t frame) {
+    const std::uint64_t start = frameOffset(frame, frameBytes_);
+    return compareWithDifferenceAt(fdA, start, fdB, start);
+}
+
+PlaneErrors FileComparer::compareWithDifferenceAt(int fdA, std::uint64_t offsetA, int fdB,
+                                                  std::uint64_t offsetB) {
     const std::size_t rgbBytes = frameBufferBytes(width_, height_);
     if (!frameA_) {
         frameA_.reset(new std::uint8_t[frameBytes_]);
@@ -66,9 +77,8 @@ PlaneErrors FileComparer::compareWithDifference(int fdA, int fdB, std::uint64_t 
         rgbA_.reset(new std::uint8_t[rgbBytes]);
         difference_.reset(new std::uint8_t[rgbBytes]);
     }
-    const std::uint64_t start = frameOffset(frame, frameBytes_);
-    readAt(fdA, frameA_.get(), frameBytes_, start);
-    readAt(fdB, frameB_.get(), frameBytes_, start);
+    readAt(fdA, frameA_.get(), frameBytes_, offsetA);
+    readAt(fdB, frameB_.get(), frameBytes_, offsetB);
     // B's picture is made in the difference buffer, which then takes the difference in place.
     const PixelFormat& format = pixelFormat(order_);
     convertFramePixels(format, frameA_.get(), width_, height_, 0, pixelCount_, rgbA_.get());

@@ -20,11 +20,16 @@ class FileComparer {
     // plane by plane from its offset a slice at a time, so that only two slices are ever held.
     // Bytes a file lacks read as 255.
     PlaneErrors compare(int fdA, int fdB, std::uint64_t frame);
+    // As compare(), for the frames whose bytes start at offsetA in A and offsetB in B
+    // (UINT64_MAX: past any file's end).
+    PlaneErrors compareAt(int fdA, std::uint64_t offsetA, int fdB, std::uint64_t offsetB);
 
     // As compare(), reading both frames whole, and also making their difference picture: an RGB
     // frame buffer (top row first, no padding) of the two frames' exact conversions, kept in
     // difference() until the next call.
     PlaneErrors compareWithDifference(int fdA, int fdB, std::uint64_t frame);
+    PlaneErrors compareWithDifferenceAt(int fdA, std::uint64_t offsetA, int fdB,
+                                        std::uint64_t offsetB);
     const std::uint8_t* difference() const { return difference_.get(); }
 
     std::size_t pixelCount() const { return pixelCount_; }

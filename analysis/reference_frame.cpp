@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+
 #include "base/file_input.h"
 #include "decode/decode_frame.h"
 #include "format/frame_geometry.h"
@@ -17,6 +19,11 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
     if (file.get() < 0) {
         return false;
     }
+    struct stat info {};
+    const std::uint64_t fileLength =
+        ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    const FrameLayout layout = FrameLayout::of(file.get(), fileLength, {width, height}, order);
+    const bool layoutMatches = layout.size() == FrameSize{width, height} && layout.order() == order;
     const std::size_t byteCount = frameBytes(pixelFormat(order), width, height);
     if (width != width_ || height != height_ || !bytes_ || byteCount != byteCount_) {
         // New buffers are made whole before the old ones go, so a failure leaves them as they were.
@@ -30,22 +37,25 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
         height_ = height;
         byteCount_ = byteCount;
     }
-    struct stat info {};
-    fileLength_ = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    fileLength_ = fileLength;
     frame_ = frame;
     fileName_ = fileName;
     order_ = order;
     differenceMade_ = false;
-    DecodeFrame(file.get(), rgb_.get(), width, height, bytes_.get(), frame, order);
+    layout_ = layout;
+    layoutMatches_ = layoutMatches;
+    // Frames of another layout are not read: the buffers then hold a frame that reads as 255.
+    DecodeFrameAt(file.get(), rgb_.get(), width, height, bytes_.get(),
+                  layoutMatches ? layout.frameOffset(frame) : UINT64_MAX, order);
     return true;
 }
 
 bool ReferenceFrame::holdsFrame() const {
-    return bytes_ && frameOffset(frame_, byteCount_) < fileLength_;
+    return bytes_ && layout_ && layoutMatches_ && layout_->holdsFrame(frame_);
 }
 
 bool ReferenceFrame::lengthMatches(std::uint64_t frameCount) const {
-    return fitsWholeFrames(fileLength_, byteCount_) && fileLength_ / byteCount_ == frameCount;
+    return layout_ && layoutMatches_ && layout_->lengthMatches(frameCount);
 }
 
 std::size_t ReferenceFrame::pixels() const {

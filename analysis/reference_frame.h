@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "analysis/frame_compare.h"
+#include "format/frame_layout.h"
 #include "format/pixel_format.h"
 
 namespace tintora {
@@ -16,8 +18,11 @@ class ReferenceFrame {
   public:
     // Reads frame `frame` (from 1) of the regular file `fileName` at width x height (a size
     // checkFrameSize accepts) in the given order, and notes the file's length; bytes past the
-    // file's end read as 255. Returns false, with everything as it was, when the file cannot be
-    // opened. Throws std::bad_alloc when its buffers cannot be had.
+    // file's end read as 255. A YUV4MPEG2 file is read by its own header: when that gives another
+    // size or format, the file holds no frame to compare with. Returns false, with everything as
+    // it was, when the file cannot be opened. Throws Error(Yuv4mpegHeaderUnreadable), with
+    // everything as it was, for a header that cannot be read, and std::bad_alloc when its buffers
+    // cannot be had.
     bool load(const std::string& fileName, std::int32_t width, std::int32_t height,
               std::uint64_t frame, PixelOrder order);
 
@@ -29,11 +34,11 @@ class ReferenceFrame {
     // is made only when it is to be shown.
     void makeDifference(const std::uint8_t* frameRgb);
 
-    // Whether the file holds at least the first byte of the frame last read: a frame past its
-    // end is no frame of it, though it reads as all 255.
+    // Whether the file holds at least the first byte of the frame last read, at the size and
+    // format it was read at: a frame past its end is no frame of it, though it reads as all 255.
     bool holdsFrame() const;
-    // Whether the file's length is a whole number of frames at the size of the last load, and
-    // that number is frameCount.
+    // Whether the file holds exactly frameCount whole frames at the size of the last load (for a
+    // YUV4MPEG2 file: behind their FRAME lines, with nothing after them).
     bool lengthMatches(std::uint64_t frameCount) const;
 
     const std::string& fileName() const { return fileName_; }
@@ -61,6 +66,9 @@ class ReferenceFrame {
     std::unique_ptr<std::uint8_t[]> rgb_;
     std::unique_ptr<std::uint8_t[]> difference_;
     PixelOrder order_ = PixelOrder::Uyvy;
+    // Where the file's frames lie, and whether they are of the size and format asked for.
+    std::optional<FrameLayout> layout_;
+    bool layoutMatches_ = false;
     PlanePsnr psnr_{0, 0, 0};
     bool differenceMade_ = false;
 };

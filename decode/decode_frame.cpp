@@ -22,11 +22,17 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
 
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                  std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order) {
+    DecodeFrameAt(fd, frameBuffer, width, height, input,
+                  frameOffset(frameNumber, frameBytes(pixelFormat(order), width, height)), order);
+}
+
+void DecodeFrameAt(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                   std::uint8_t* input, std::uint64_t offset, PixelOrder order) {
     const PixelFormat& format = pixelFormat(order);
     const std::size_t wanted = frameBytes(format, width, height);
     if (wanted == 0)
         return;
-    readPaddedFrom(fd, input, wanted, frameOffset(frameNumber, wanted));
+    readPaddedFrom(fd, input, wanted, offset);
     convertFramePixels(format, input, width, height, 0,
                        static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                        frameBuffer);

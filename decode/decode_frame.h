@@ -20,4 +20,9 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                  std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order);
 
+// As above, for the frame whose bytes start at `offset` (UINT64_MAX, or any offset past the file's
+// end, reads as all 255).
+void DecodeFrameAt(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
+                   std::uint8_t* input, std::uint64_t offset, PixelOrder order);
+
 }  // namespace tintora

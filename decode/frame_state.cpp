@@ -15,6 +15,7 @@
 #include "decode/decode_frame.h"
 #include "format/frame_geometry.h"
 #include "format/frame_sequence.h"
+#include "format/yuv4mpeg.h"
 
 namespace tintora {
 
@@ -93,10 +94,29 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
     if (file.get() < 0)
         return -1;
 
+    struct stat info {};
+    const std::uint64_t fileLength =
+        ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    // A YUV4MPEG2 file gives its own size and format; its header is read, and its frames found,
+    // before anything changes. The frames of the file scanned last are kept while it is unchanged.
+    std::optional<FrameLayout> header;
+    if (startsAsYuv4mpeg(file.get())) {
+        const std::array<std::int64_t, 5> key = {
+            static_cast<std::int64_t>(info.st_dev), static_cast<std::int64_t>(info.st_ino),
+            static_cast<std::int64_t>(fileLength), static_cast<std::int64_t>(info.st_ctim.tv_sec),
+            static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
+        if (frameFromHeader() && key == headerFileKey_) {
+            header = layout_;
+        } else {
+            header = FrameLayout::yuv4mpeg(file.get(), fileLength);
+            headerFileKey_ = key;
+        }
+    }
+
     // Both texts are converted, and a new size checked, before anything is released, so that a
     // failure leaves the frame state exactly as it was.
-    const std::int32_t width = strToInt(widthText);
-    const std::int32_t height = strToInt(heightText);
+    const std::int32_t width = header ? header->size().width : strToInt(widthText);
+    const std::int32_t height = header ? header->size().height : strToInt(heightText);
     const bool renew = !FrameLoaded || FrameBuffer == nullptr || inputBuffer_ == nullptr ||
                        width != FrameWidth || height != FrameHeight;
     if (renew) {
@@ -106,22 +126,27 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
         FrameHeight = height;
         AllocFrameBuffer();
     }
+    if (header) {
+        order = header->order();
+    }
+    const FrameLayout layout =
+        header ? *header : FrameLayout::raw(fileLength, {FrameWidth, FrameHeight}, order);
     // Formats of one size may take different bytes a frame.
-    const std::size_t inputBytes = tintora::frameBytes(pixelFormat(order), FrameWidth, FrameHeight);
-    holdInputBytes(inputBytes);
-    struct stat info {};
-    FileLength = ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-    FrameCount = frameCount(FileLength, inputBytes);
+    holdInputBytes(static_cast<std::size_t>(layout.frameBytes()));
+    FileLength = fileLength;
+    FrameCount = layout.frameCount();
+    const std::uint64_t offset = layout.frameOffset(frameNumber);
     if (sink != nullptr) {
         if (!reader_) {
             reader_ = std::make_unique<BackgroundReader>();
         }
-        DecodeFrameInSlices(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_,
-                            frameNumber, order, *sink, reader_.get());
+        DecodeFrameInSlicesAt(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_,
+                              offset, order, *sink, reader_.get());
     } else {
-        DecodeFrame(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, frameNumber,
-                    order);
+        DecodeFrameAt(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, offset,
+                      order);
     }
+    layout_ = layout;
     frameOrder_ = order;
     return 0;
 }

@@ -1,14 +1,17 @@
 // The frame state of the viewer: current file, frame size, RGB buffer, and loading a file into it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "decode/background_reader.h"
 #include "decode/sliced_decode.h"
+#include "format/frame_layout.h"
 #include "format/pixel_format.h"
 
 namespace tintora {
@@ -34,7 +37,10 @@ class FrameState {
     int LoadFrame(const std::string& widthText, const std::string& heightText);
     // As above, for frame frameNumber (from 1) of the file, in the format `order` names; the
     // two-argument form loads frame 1 as UYVY. Sets FileLength and FrameCount; a frame past the
-    // file's last reads as all 255.
+    // file's last reads as all 255. A YUV4MPEG2 file (known by its first bytes) is read by its
+    // header instead: its size and format replace the texts and the order, and its frames are
+    // those behind its FRAME lines; a header that cannot be read throws
+    // Error(Yuv4mpegHeaderUnreadable), with the state unchanged.
     int LoadFrame(const std::string& widthText, const std::string& heightText,
                   std::uint64_t frameNumber, PixelOrder order);
     // As above, decoding in slices that are handed to `sink` as they are converted (none: as
@@ -64,6 +70,10 @@ class FrameState {
         return FrameBuffer != nullptr ? inputBuffer_ : nullptr;
     }
     PixelOrder frameOrder() const { return frameOrder_; }
+    // Where the frames of CurrentFile lay at the last load; none before the first.
+    const std::optional<FrameLayout>& frameLayout() const { return layout_; }
+    // Whether the frame in the buffer is one of a YUV4MPEG2 file, read by its header.
+    bool frameFromHeader() const { return layout_ && layout_->fromHeader(); }
 
   private:
     // Makes the raw-byte block hold at least `bytes`, keeping it when it already does.
@@ -73,6 +83,10 @@ class FrameState {
     std::uint8_t* inputBuffer_ = nullptr;
     std::size_t inputBytes_ = 0;
     PixelOrder frameOrder_ = PixelOrder::Uyvy;
+    std::optional<FrameLayout> layout_;
+    // What identified the file of a YUV4MPEG2 layout when it was scanned (device, inode, length
+    // and change time): the same file unchanged is not scanned again for its next frame.
+    std::array<std::int64_t, 5> headerFileKey_{};
     // Reads large frames ahead of their conversion when decoding in slices; made on first use.
     std::unique_ptr<BackgroundReader> reader_;
 };

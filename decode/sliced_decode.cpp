@@ -41,13 +41,20 @@ class FinishReading {
 void DecodeFrameInSlices(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                          std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order,
                          DecodeSink& sink, BackgroundReader* reader) {
+    DecodeFrameInSlicesAt(fd, frameBuffer, width, height, input,
+                          frameOffset(frameNumber, frameBytes(pixelFormat(order), width, height)),
+                          order, sink, reader);
+}
+
+void DecodeFrameInSlicesAt(int fd, std::uint8_t* frameBuffer, std::int32_t width,
+                           std::int32_t height, std::uint8_t* input, std::uint64_t offset,
+                           PixelOrder order, DecodeSink& sink, BackgroundReader* reader) {
     sink.start(width, height);
     const PixelFormat& format = pixelFormat(order);
     const std::size_t wanted = frameBytes(format, width, height);
     if (wanted == 0) {
         return;
     }
-    const std::uint64_t offset = frameOffset(frameNumber, wanted);
     // A frame that one read brings in whole gains nothing from a second thread.
     BackgroundReader* const ahead = wanted > kDecodeReadBytes ? reader : nullptr;
     const FinishReading finishing(ahead);

@@ -36,4 +36,10 @@ void DecodeFrameInSlices(int fd, std::uint8_t* frameBuffer, std::int32_t width, 
                          std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order,
                          DecodeSink& sink, BackgroundReader* reader = nullptr);
 
+// As above, for the frame whose bytes start at `offset` (UINT64_MAX, or any offset past the file's
+// end, reads as all 255).
+void DecodeFrameInSlicesAt(int fd, std::uint8_t* frameBuffer, std::int32_t width,
+                           std::int32_t height, std::uint8_t* input, std::uint64_t offset,
+                           PixelOrder order, DecodeSink& sink, BackgroundReader* reader = nullptr);
+
 }  // namespace tintora

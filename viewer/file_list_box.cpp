@@ -67,7 +67,8 @@ FileListBox::FileListBox() : FileListBox(currentDirectory()) {}
 FileListBox::FileListBox(std::string startFolder) : directory_(std::move(startFolder)) {}
 
 bool FileListBox::matchesMask(const std::string& name) {
-    return endsWithNoCase(name, ".dt") || endsWithNoCase(name, ".yuv");
+    return endsWithNoCase(name, ".dt") || endsWithNoCase(name, ".yuv") ||
+           endsWithNoCase(name, ".y4m");
 }
 
 void FileListBox::setDirectory(const std::string& text) {

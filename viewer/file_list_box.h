@@ -6,13 +6,13 @@
 
 namespace tintora {
 
-// Holds the names (without folder) of the "*.dt" and "*.yuv" regular files of one folder, hidden
-// files left out, sorted alphabetically without regard to case. It reads a folder only when it is
-// asked for a folder other than the one it holds, so files added or removed since stay unseen
+// Holds the names (without folder) of the "*.dt", "*.yuv" and "*.y4m" regular files of one folder,
+// hidden files left out, sorted alphabetically without regard to case. It reads a folder only when
+// it is asked for a folder other than the one it holds, so files added or removed since stay unseen
 // until another folder has been listed in between. It never changes the current directory.
 class FileListBox {
   public:
-    static constexpr const char* kMask = "*.dt;*.yuv";
+    static constexpr const char* kMask = "*.dt;*.yuv;*.y4m";
 
     // Starts at the process's current directory (read only when first asked for).
     FileListBox();

@@ -31,7 +31,8 @@ std::string RightChars(const std::string& text, int n, char mode) {
 
 AcceptedName IsAcceptedName(const std::string& name) {
     std::string suffix = RightChars(name, 3, 'U');
-    const bool accepted = suffix == "YUV" || suffix == ".DT";
+    // YUV4MPEG2 files are known by their first bytes, but are named .y4m.
+    const bool accepted = suffix == "YUV" || suffix == ".DT" || suffix == "Y4M";
     return {std::move(suffix), accepted};
 }
 

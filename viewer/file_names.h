@@ -15,7 +15,7 @@ std::string RightChars(const std::string& text, int n, char mode);
 
 struct AcceptedName {
     std::string suffix;  // RightChars(name, 3, 'U')
-    bool accepted;       // suffix is "YUV" or ".DT"
+    bool accepted;       // suffix is "YUV", ".DT" or "Y4M"
 };
 
 // The acceptance test that the command line and dropped files go through.

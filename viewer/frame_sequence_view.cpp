@@ -64,13 +64,14 @@ void FrameSequenceView::setOrder(PixelOrder order) {
 }
 
 void FrameSequenceView::shown(const std::string& path, std::uint64_t fileLength,
-                              FrameSize frameSize, std::uint64_t frameCount) {
+                              FrameSize frameSize, std::uint64_t frameCount, bool sizeFromHeader) {
     shownFile_ = path;
     // A one-frame file's label tells nothing the picture does not: it shows where the first row
     // has room, and never changes the window's size for it.
     strip_.setText(frameLabel_, QStringLiteral("フレーム %1/%2").arg(frame_).arg(frameCount),
                    frameCount <= 1);
-    candidate_ = frameCandidate(path, fileLength, frameSize, order_);
+    candidate_ =
+        sizeFromHeader ? std::nullopt : frameCandidate(path, fileLength, frameSize, order_);
     QString text;
     if (candidate_) {
         text = QStringLiteral("サイズ候補: %1×%2")

@@ -49,9 +49,9 @@ class FrameSequenceView : public QObject {
 
     // After a frame of the file at path is shown at frameSize: "フレーム k/N", and the candidate
     // (frameCandidate) when there is one: "サイズ候補: W×H", followed by the format's name when
-    // that is not the format on show.
+    // that is not the format on show; none for a file whose header gave the size.
     void shown(const std::string& path, std::uint64_t fileLength, FrameSize frameSize,
-               std::uint64_t frameCount);
+               std::uint64_t frameCount, bool sizeFromHeader = false);
     // The file whose frame is on show; empty when none is.
     const std::string& shownFile() const { return shownFile_; }
     // No frame on show: both labels hidden, the candidate item disabled.

@@ -30,7 +30,8 @@ std::optional<std::string> QtOpenDialog::run(const std::string& start) {
         dialog_->setFileMode(QFileDialog::AnyFile);
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
         const QStringList filters = {QStringLiteral("YUVフォーマット(*.dt)"),
-                                     QStringLiteral("YUVフォーマット(*.yuv)")};
+                                     QStringLiteral("YUVフォーマット(*.yuv)"),
+                                     QStringLiteral("YUV4MPEG2フォーマット(*.y4m)")};
         dialog_->setNameFilters(filters);
         dialog_->selectNameFilter(filters.front());
     }

@@ -268,19 +268,38 @@ bool TForm1::OpenFrame() {
 }
 
 bool TForm1::loadShownFrame() {
-    // The picture's display copy is written as the frame is decoded, slice by slice.
-    if (LoadFrame(text(Edit_Width), text(Edit_Height), sequence_->frame(), sequence_->order(),
-                  &Image1->decodeSink()) == -1) {
-        messages_.showMessage(kOpenFailedMessage);
+    // The picture's display copy is written as the frame is decoded, slice by slice. A
+    // YUV4MPEG2 header that cannot be read is refused as a file that cannot be opened is.
+    const char* refusal = nullptr;
+    try {
+        if (LoadFrame(text(Edit_Width), text(Edit_Height), sequence_->frame(), sequence_->order(),
+                      &Image1->decodeSink()) == -1) {
+            refusal = kOpenFailedMessage;
+        }
+    } catch (const Error& e) {
+        if (e.kind() != ErrorKind::Yuv4mpegHeaderUnreadable) {
+            throw;
+        }
+        refusal = kYuv4mpegRefusedMessage;
+    }
+    if (refusal != nullptr) {
+        messages_.showMessage(refusal);
         FreeFrameBuffer();
         updateSaveEnabled();
         sequence_->cleared();
         reference_->cleared();
         return false;
     }
+    if (frameFromHeader()) {
+        // The size fields and the order menu show what the header gave.
+        Edit_Width->setText(QString::number(FrameWidth));
+        Edit_Height->setText(QString::number(FrameHeight));
+        sequence_->setOrder(frameOrder());
+    }
     ShowFrame();
     updateSaveEnabled();
-    sequence_->shown(CurrentFile, FileLength, FrameSize{FrameWidth, FrameHeight}, FrameCount);
+    sequence_->shown(CurrentFile, FileLength, FrameSize{FrameWidth, FrameHeight}, FrameCount,
+                     frameFromHeader());
     return true;
 }
 

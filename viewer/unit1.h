@@ -35,6 +35,8 @@ namespace tintora {
 // The message for a file that cannot be opened.
 inline constexpr const char* kOpenFailedMessage =
     "ファイルを開くことが出来ませんでした\nもしくはその名前のファイルは存在しません";
+// The message for a YUV4MPEG2 file whose header cannot be read.
+inline constexpr const char* kYuv4mpegRefusedMessage = "YUV4MPEG2 のヘッダーを読めませんでした";
 
 class LoupeWindow;
 
@@ -170,6 +172,10 @@ class TForm1 : public QMainWindow, public FrameState {
     // Reads the reference's frame for the frame on show and compares them; drops the reference,
     // with the open-failure message, when it can no longer be opened.
     void compareWithReference();
+    // Reads the reference `name`'s frame for the frame on show, at its size and format; the
+    // message to show when it cannot be read (not opened, or a YUV4MPEG2 header not read), null
+    // when it was read.
+    const char* loadReference(const std::string& name);
     // The RGB frame buffer of the picture on show: the file's frame, the reference's or their
     // difference, which is made here when it is first shown for the frames on show.
     const std::uint8_t* shownPicture();

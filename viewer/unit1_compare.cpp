@@ -24,15 +24,29 @@ void TForm1::Reference1Click() {
     if (!name) {
         return;
     }
-    if (!reference_->frame().load(*name, FrameWidth, FrameHeight, sequence_->frame(),
-                                  sequence_->order())) {
-        messages_.showMessage(kOpenFailedMessage);
+    if (const char* refusal = loadReference(*name)) {
+        messages_.showMessage(refusal);
         return;
     }
     reference_->started();
     reference_->frame().compareWith(frameBytes());
     reference_->compared(FrameCount);
     showPicture();
+}
+
+const char* TForm1::loadReference(const std::string& name) {
+    try {
+        if (!reference_->frame().load(name, FrameWidth, FrameHeight, sequence_->frame(),
+                                      frameOrder())) {
+            return kOpenFailedMessage;
+        }
+    } catch (const Error& e) {
+        if (e.kind() != ErrorKind::Yuv4mpegHeaderUnreadable) {
+            throw;
+        }
+        return kYuv4mpegRefusedMessage;
+    }
+    return nullptr;
 }
 
 void TForm1::StopCompare1Click() {
@@ -67,11 +81,11 @@ void TForm1::compareWithReference() {
     if (!reference_->active()) {
         return;
     }
-    if (!reference_->frame().load(reference_->frame().fileName(), FrameWidth, FrameHeight,
-                                  sequence_->frame(), sequence_->order())) {
-        // The reference has gone since it was chosen: it is dropped, and the user told why.
+    if (const char* refusal = loadReference(reference_->frame().fileName())) {
+        // The reference has gone, or its header spoiled, since it was chosen: it is dropped, and
+        // the user told why.
         reference_->stopped();
-        messages_.showMessage(kOpenFailedMessage);
+        messages_.showMessage(refusal);
         return;
     }
     reference_->frame().compareWith(frameBytes());

@@ -69,30 +69,36 @@ status=0
 "$prefix/bin/tintora-compare" -s 16x8 "$frame" "$work/grey.yuv" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 1 ] || fail "tintora-compare ends with $status for different files"
 
-# The desktop entry: valid, opening files of our MIME type with an installed program and icon.
+# The desktop entry: valid, opening files of our MIME types with an installed program and icon.
 desktop=$prefix/share/applications/tintora.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refuses tintora.desktop"
-grep -qx 'MimeType=video/x-tintora-uyvy;' "$desktop" || fail "desktop entry lacks our MimeType"
+grep -qx 'MimeType=video/x-tintora-uyvy;video/x-tintora-yuv4mpeg;' "$desktop" ||
+    fail "desktop entry lacks our MimeTypes"
 exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$prefix/bin/$exec_program" ] || fail "desktop entry runs '$exec_program', not installed"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "icon '$icon' is not installed"
 
-# The MIME type: well-formed, declaring *.yuv and *.dt for the type the desktop entry names.
+# The MIME types: well-formed, declaring *.yuv and *.dt, and *.y4m with the YUV4MPEG2 magic, for
+# the types the desktop entry names.
 mime=$prefix/share/mime/packages/tintora.xml
 xmllint --noout "$mime" || fail "tintora.xml is not well-formed"
-type=$(xmllint --xpath 'string(//*[local-name()="mime-type"]/@type)' "$mime")
-[ "$type" = video/x-tintora-uyvy ] || fail "tintora.xml declares type '$type'"
+types=$(xmllint --xpath '//*[local-name()="mime-type"]/@type' "$mime" | tr -d ' \n')
+[ "$types" = 'type="video/x-tintora-uyvy"type="video/x-tintora-yuv4mpeg"' ] ||
+    fail "tintora.xml declares types $types"
 globs=$(xmllint --xpath '//*[local-name()="glob"]/@pattern' "$mime" | tr -d ' \n')
-[ "$globs" = 'pattern="*.yuv"pattern="*.dt"' ] || fail "tintora.xml globs are $globs"
+[ "$globs" = 'pattern="*.yuv"pattern="*.dt"pattern="*.y4m"' ] || fail "tintora.xml globs are $globs"
 if command -v update-mime-database >/dev/null; then
-    # The database tool itself takes the file and lists both patterns.
+    # The database tool itself takes the file and lists every pattern and the magic.
     update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 ||
         { fail "update-mime-database refuses tintora.xml"; cat "$work/mime.log" >&2; }
-    for glob in '*.yuv' '*.dt'; do
-        grep -qF "video/x-tintora-uyvy:$glob" "$prefix/share/mime/globs2" ||
-            fail "the MIME database does not map $glob"
+    for mapping in 'video/x-tintora-uyvy:*.yuv' 'video/x-tintora-uyvy:*.dt' \
+        'video/x-tintora-yuv4mpeg:*.y4m'; do
+        grep -qF "$mapping" "$prefix/share/mime/globs2" ||
+            fail "the MIME database does not map ${mapping#*:}"
     done
+    grep -qaF 'YUV4MPEG2 ' "$prefix/share/mime/magic" ||
+        fail "the MIME database does not know the YUV4MPEG2 magic"
 fi
 xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/tintora.svg" || fail "the icon is not well-formed"
 # Each raster icon is a PNG picture of the size its folder names.

@@ -45,8 +45,9 @@ class FileListBoxTest : public QObject {
   private slots:
     void offersFrameFilesInCaseInsensitiveOrder() {
         QTemporaryDir dir;
-        for (const char* name : {"c.YUV", "d.txt", "a.yuv", "B.dt", "x.DT", "A.yuv", "e.yuv.bak",
-                                 ".hidden.yuv", "映像.yuv", "dt", "yuv"}) {
+        for (const char* name :
+             {"c.YUV", "d.txt", "a.yuv", "B.dt", "x.DT", "A.yuv", "e.yuv.bak", ".hidden.yuv",
+              "映像.yuv", "dt", "yuv", "v.y4m", "W.Y4M", "y4m", "z.y4m.part"}) {
             touch(pathIn(dir, name));
         }
         std::filesystem::create_directory(pathIn(dir, "folder.dt"));
@@ -58,9 +59,10 @@ class FileListBoxTest : public QObject {
         FileListBox list;
         list.setDirectory(dir.path().toStdString() + "/");
         // Names that differ only in case come in byte order; UTF-8 names sort after ASCII ones.
-        const Names expected{"A.yuv", "a.yuv", "B.dt", "c.YUV", "link.yuv", "x.DT", "映像.yuv"};
+        const Names expected{"A.yuv", "a.yuv", "B.dt", "c.YUV",   "link.yuv",
+                             "v.y4m", "W.Y4M", "x.DT", "映像.yuv"};
         QCOMPARE(list.items(), expected);
-        QCOMPARE(list.count(), 7);
+        QCOMPARE(list.count(), 9);
         QCOMPARE(list.directory(), dir.path().toStdString());
     }
 

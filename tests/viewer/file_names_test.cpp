@@ -92,7 +92,8 @@ class FileNamesTest : public QObject {
         const QString otherFolder = QFileInfo(other.path()).canonicalFilePath();
         std::ofstream((folder + "/a.dt").toStdString()) << "x";
         const auto savedCurrent = std::filesystem::current_path();
-        const QStringList filters = {"YUVフォーマット(*.dt)", "YUVフォーマット(*.yuv)"};
+        const QStringList filters = {"YUVフォーマット(*.dt)", "YUVフォーマット(*.yuv)",
+                                     "YUV4MPEG2フォーマット(*.y4m)"};
         tintora::QtOpenDialog dialog;
 
         // First use: the first filter, the start file's folder; a name that does not exist is

@@ -489,6 +489,8 @@ void FileSelectionTest::commandLineName_data() {
                                        << "";
     QTest::newRow("Japanese .yuv") << "映像.yuv"
                                    << "";
+    QTest::newRow("clip.Y4m") << "clip.Y4m"
+                              << "";
     QTest::newRow("a.dat") << "a.dat"
                            << "拡張子DATは開けません";
     QTest::newRow("a.bmp") << "a.bmp"

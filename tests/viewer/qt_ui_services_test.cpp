@@ -216,7 +216,8 @@ void QtUiServicesTest::openDialog() {
     QVERIFY(QDir::setCurrent(startDir));
     QVERIFY(!native);
     QCOMPARE(filters, (QStringList{QStringLiteral("YUVフォーマット(*.dt)"),
-                                   QStringLiteral("YUVフォーマット(*.yuv)")}));
+                                   QStringLiteral("YUVフォーマット(*.yuv)"),
+                                   QStringLiteral("YUV4MPEG2フォーマット(*.y4m)")}));
     QVERIFY(name.has_value());
     QCOMPARE(QString::fromStdString(*name), dir.filePath("missing.yuv"));
 }

@@ -15,10 +15,13 @@
 
 #include "analysis/file_compare.h"
 #include "analysis/frame_compare.h"
+#include "base/error.h"
 #include "base/file_input.h"
 #include "base/output_file.h"
 #include "base/paths.h"
 #include "format/frame_geometry.h"
+#include "format/frame_layout.h"
+#include "format/yuv4mpeg.h"
 #include "picture/bitmap.h"
 #include "picture/bmp_file.h"
 #include "tools/common/frame_options.h"
@@ -39,7 +42,10 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Compares two raw YUV frame files frame by frame: the PSNR of the stored Y, Cb and Cr\n"
-    "samples of each frame, and of the mean squared error over all of them.\n"
+    "samples of each frame, and of the mean squared error over all of them. A YUV4MPEG2 file\n"
+    "(one that starts with \"YUV4MPEG2 \", whatever its name) is read by its header, whose\n"
+    "size and format a raw file without -s, -p or a size in its name is read at too; two files\n"
+    "of different sizes or formats are a usage error.\n"
     "\n"
     "  -s, --size WIDTHxHEIGHT  frame size in decimal (default: a WIDTHxHEIGHT token in the\n"
     "                           name of A, or else of B)\n"
@@ -199,7 +205,8 @@ ParsedCompareCommandLine parseCompareCommandLine(const std::vector<std::string>&
     }
     options.fileA = files[0];
     options.fileB = files[1];
-    if (!options.size) {
+    // A YUV4MPEG2 input's header gives the size: a raw input without one of its own takes it.
+    if (!options.size && !isYuv4mpegFile(options.fileA) && !isYuv4mpegFile(options.fileB)) {
         // The frame size a file name carries, A's first; two names naming different sizes leave
         // the choice to the user.
         const auto sizeA = sizeFromFileName(options.fileA);
@@ -246,11 +253,60 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!opened) {
         return 2;
     }
-    const FrameSize size = *options.size;
-    const std::uint64_t bytesPerFrame =
-        frameBytes(pixelFormat(options.order), size.width, size.height);
-    const std::uint64_t framesA = frameCount(a.length, bytesPerFrame);
-    const std::uint64_t framesB = frameCount(b.length, bytesPerFrame);
+    // Where each input's frames lie: a YUV4MPEG2 input's from its header; a raw input's at -s, or
+    // its name's size, or else the header's, in -p's format, or else its name's, or else the
+    // header's.
+    std::optional<FrameLayout> headerA;
+    std::optional<FrameLayout> headerB;
+    for (auto [file, header] : {std::pair(&a, &headerA), std::pair(&b, &headerB)}) {
+        if (!startsAsYuv4mpeg(file->fd)) {
+            continue;
+        }
+        try {
+            header->emplace(FrameLayout::yuv4mpeg(file->fd, file->length));
+        } catch (const Error& e) {
+            err << kProgram << ": " << file->name << ": " << commandLineText(e) << '\n';
+            return 2;
+        }
+    }
+    const std::optional<FrameLayout>& header = headerA ? headerA : headerB;
+    const auto layoutOf = [&](const InputFile& file,
+                              const std::optional<FrameLayout>& own) -> std::optional<FrameLayout> {
+        if (own) {
+            return own;
+        }
+        std::optional<FrameSize> size = options.size ? options.size : sizeFromFileName(file.name);
+        if (!size && header) {
+            size = header->size();
+        }
+        if (!size) {
+            return std::nullopt;
+        }
+        PixelOrder order = options.order;
+        if (header && !options.orderGiven) {
+            order = pixelOrderFromFileName(file.name).value_or(header->order());
+        }
+        return FrameLayout::raw(file.length, *size, order);
+    };
+    const std::optional<FrameLayout> layoutA = layoutOf(a, headerA);
+    const std::optional<FrameLayout> layoutB = layoutOf(b, headerB);
+    if (!layoutA || !layoutB) {
+        return reportUsageError(kTexts, "no frame size: give -s WIDTHxHEIGHT", err);
+    }
+    const auto shape = [](const FrameLayout& layout) {
+        return std::to_string(layout.size().width) + 'x' + std::to_string(layout.size().height) +
+               ' ' + std::string(pixelOrderName(layout.order()));
+    };
+    if (!(layoutA->size() == layoutB->size()) || layoutA->order() != layoutB->order()) {
+        return reportUsageError(kTexts,
+                                a.name + " holds " + shape(*layoutA) + " frames and " + b.name +
+                                    " " + shape(*layoutB) + " frames: they cannot be compared",
+                                err);
+    }
+    const FrameSize size = layoutA->size();
+    const PixelOrder order = layoutA->order();
+    const std::uint64_t framesA = layoutA->frameCount();
+    const std::uint64_t framesB = layoutB->frameCount();
     // A listed frame must be in both files; `all` takes the frames both hold.
     if (options.frames) {
         for (const auto& [name, frames] :
@@ -296,7 +352,7 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << '\n';
     };
 
-    FileComparer comparer(size.width, size.height, options.order);
+    FileComparer comparer(size.width, size.height, order);
     PlaneErrors total;
     std::uint64_t compared = 0;
     bool written = true;
@@ -304,7 +360,8 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
         for (std::uint64_t frame = range.first; frame <= range.last; ++frame) {
             PlaneErrors errors;
             if (options.diffOut) {
-                errors = comparer.compareWithDifference(a.fd, b.fd, frame);
+                errors = comparer.compareWithDifferenceAt(a.fd, layoutA->frameOffset(frame), b.fd,
+                                                          layoutB->frameOffset(frame));
                 const std::string name = differenceName(*options.diffOut, frame);
                 if (const std::string failure = writeDifference(comparer.difference(), size, name);
                     !failure.empty()) {
@@ -312,7 +369,8 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
                     written = false;
                 }
             } else {
-                errors = comparer.compare(a.fd, b.fd, frame);
+                errors = comparer.compareAt(a.fd, layoutA->frameOffset(frame), b.fd,
+                                            layoutB->frameOffset(frame));
             }
             printRow(std::to_string(frame), planePsnr(errors, comparer.sampleCounts()));
             if (!out) {

@@ -12,7 +12,8 @@
 namespace tintora {
 
 // Without -s, the size comes from a WxH token in a file name, and without -p the format from a
-// format token; without --frames, all frames.
+// format token; without --frames, all frames. A YUV4MPEG2 input takes its size and format from its
+// header, and gives them to a raw input that has none of its own.
 struct CompareOptions : FrameOptions {
     bool csv = false;
     std::optional<std::string> diffOut;  // --diff-out: the folder for the difference pictures

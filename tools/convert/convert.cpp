@@ -26,6 +26,8 @@
 #include "base/paths.h"
 #include "decode/decode_frame.h"
 #include "format/frame_geometry.h"
+#include "format/frame_layout.h"
+#include "format/yuv4mpeg.h"
 #include "tools/common/frame_options.h"
 #include "tools/common/output_clashes.h"
 #include "tools/convert/frame_to_bmp.h"
@@ -48,7 +50,9 @@ constexpr const char* kUsage =
 constexpr unsigned kMaxJobs = 1024;
 
 constexpr const char* kHelp =
-    "Converts raw YUV frames to 24-bit BMP or PNG pictures.\n"
+    "Converts raw YUV frames to 24-bit BMP or PNG pictures. A YUV4MPEG2 FILE (one that starts\n"
+    "with \"YUV4MPEG2 \", whatever its name) is read by its header: its size and format are\n"
+    "used whatever -s and -p say, and its frames are those behind its FRAME lines.\n"
     "\n"
     "  -s, --size WIDTHxHEIGHT  frame size in decimal; may be left out for a FILE whose name\n"
     "                           holds it, as in clip_1920x1080_50.yuv\n"
@@ -138,8 +142,10 @@ struct Step {
     // The output to write, if any.
     bool write = false;
     FrameSize size{};
-    PixelOrder order = PixelOrder::Uyvy;
     std::uint64_t frame = 1;
+    // The input's format and where the frame's bytes start.
+    PixelOrder order = PixelOrder::Uyvy;
+    std::uint64_t offset = 0;
     std::string output;
     // Whether a thread has taken the step, and whether its write is over (both under the runner's
     // lock).
@@ -189,7 +195,7 @@ class FrameWriter {
             if (!toBmp_) {
                 toBmp_ = std::make_unique<FrameToBmp>(width, height);
             }
-            if (const int error = toBmp_->write(fd, output.fd(), step.frame, step.order);
+            if (const int error = toBmp_->writeAt(fd, output.fd(), step.offset, step.order);
                 error != 0) {
                 failure = std::strerror(error);
             }
@@ -200,7 +206,7 @@ class FrameWriter {
                 scratch_.reset(
                     new std::uint8_t[frameBytes(pixelFormat(step.order), width, height)]);
             }
-            DecodeFrame(fd, frame_.get(), width, height, scratch_.get(), step.frame, step.order);
+            DecodeFrameAt(fd, frame_.get(), width, height, scratch_.get(), step.offset, step.order);
             failure = writePng(frame_.get(), width, height, output.fd());
         }
         if (failure.empty()) {
@@ -290,7 +296,7 @@ class StepSource {
         std::optional<std::string> refusal;
         std::vector<std::string> warnings;
         FrameSize size{};
-        PixelOrder order = PixelOrder::Uyvy;
+        std::optional<FrameLayout> layout;
         dev_t device = 0;
         ino_t inode = 0;
         std::vector<FrameRange> ranges;
@@ -310,14 +316,16 @@ class StepSource {
         found.device = info.st_dev;
         found.inode = info.st_ino;
         const auto fileBytes = static_cast<std::uint64_t>(info.st_size);
+        if (startsAsYuv4mpeg(file.get())) {
+            return inspectYuv4mpeg(input, file.get(), fileBytes, std::move(found));
+        }
         // The command line was refused before planning when neither gives a size.
         const FrameSize size = options_.size ? *options_.size : *sizeFromFileName(input);
         found.size = size;
-        found.order = fileOrder(options_, input);
-        const std::uint64_t bytesPerFrame =
-            frameBytes(pixelFormat(found.order), size.width, size.height);
+        found.layout = FrameLayout::raw(fileBytes, size, fileOrder(options_, input));
+        const std::uint64_t bytesPerFrame = found.layout->frameBytes();
         const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
-        const std::uint64_t frames = frameCount(fileBytes, bytesPerFrame);
+        const std::uint64_t frames = found.layout->frameCount();
         if (!options_.frames) {
             if (fileBytes != bytesPerFrame && !options_.quiet) {
                 found.warnings.push_back(
@@ -344,6 +352,39 @@ class StepSource {
         return found;
     }
 
+    // A YUV4MPEG2 input, whose header gives its size and format whatever -s and -p say, and whose
+    // frames are those behind its FRAME lines.
+    Inspection inspectYuv4mpeg(const std::string& input, int fd, std::uint64_t fileBytes,
+                               Inspection found) const {
+        try {
+            found.layout = FrameLayout::yuv4mpeg(fd, fileBytes);
+        } catch (const Error& e) {
+            found.refusal = input + ": " + commandLineText(e);
+            return found;
+        }
+        const FrameLayout& layout = *found.layout;
+        found.size = layout.size();
+        const std::string shape = std::to_string(found.size.width) + "x" +
+                                  std::to_string(found.size.height) + " " +
+                                  std::string(pixelOrderName(layout.order()));
+        const std::uint64_t frames = layout.frameCount();
+        const FrameList list = options_.frames.value_or(FrameList::of({{1, 1}}));
+        if (const auto past = list.firstPast(frames)) {
+            found.refusal = input + ": frame " + std::to_string(*past) + " is past its last (" +
+                            countText(frames, "frame") + " of " + shape + ")";
+            return found;
+        }
+        found.ranges = list.within(frames);
+        // A frame asked for that the file holds only in part, or not at all (a file of no frames
+        // shows one), reads as 255 where it lacks bytes.
+        const FrameRange& last = found.ranges.back();
+        if (!options_.quiet && !layout.holdsWholeFrame(last.last)) {
+            found.warnings.push_back("warning: " + input + ": frame " + std::to_string(last.last) +
+                                     " of " + shape + " is cut short; missing bytes read as 255");
+        }
+        return found;
+    }
+
     // Checks an input and makes it the current one; gives the step refusing it, if it is.
     std::optional<Step> startInput(const std::string& input) {
         Inspection found = inspect(input);
@@ -362,7 +403,7 @@ class StepSource {
             return std::optional<Step>(std::move(first_));
         }
         size_ = found.size;
-        order_ = found.order;
+        layout_ = std::move(found.layout);
         device_ = found.device;
         inode_ = found.inode;
         frame_ = ranges_.front().first;
@@ -380,8 +421,9 @@ class StepSource {
         step.input = options_.files[nextInput_ - 1];
         step.write = true;
         step.size = size_;
-        step.order = order_;
         step.frame = frame_;
+        step.order = layout_->order();
+        step.offset = layout_->frameOffset(frame_);
         step.output = outputName(step.input, numbered_ ? std::optional(frame_) : std::nullopt);
         const auto owner = std::find_if(earlier_.begin(), earlier_.end(), [&](const auto& claim) {
             return claim.lastFrame >= step.frame;
@@ -418,7 +460,7 @@ class StepSource {
     // of its outputs.
     Step first_;
     FrameSize size_{};
-    PixelOrder order_ = PixelOrder::Uyvy;
+    std::optional<FrameLayout> layout_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::vector<FrameRange> ranges_;
@@ -690,7 +732,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     if (!options.size) {
         for (const std::string& file : options.files) {
-            if (!sizeFromFileName(file)) {
+            // A YUV4MPEG2 file gives its own size.
+            if (!sizeFromFileName(file) && !isYuv4mpegFile(file)) {
                 return usageError("no frame size for " + file +
                                   ": give -s WIDTHxHEIGHT, or name the file with its size as in "
                                   "clip_720x486.yuv");

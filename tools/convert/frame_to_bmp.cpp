@@ -55,6 +55,12 @@ void FrameToBmp::readBand(int input, const PixelFormat& format, std::uint64_t fr
 }
 
 int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrder order) {
+    return writeAt(input, output,
+                   frameOffset(frameNumber, frameBytes(pixelFormat(order), width_, height_)),
+                   order);
+}
+
+int FrameToBmp::writeAt(int input, int output, std::uint64_t frameStart, PixelOrder order) {
     BmpWriter bmp(output, width_, height_);
     if (width_ == 0 || height_ == 0) {
         return bmp.finish();
@@ -68,7 +74,6 @@ int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrd
         rawBytes_ = bandInput;
     }
     const SwapKernel swapRow = bestSwapKernel();
-    const std::uint64_t frameStart = frameOffset(frameNumber, frameBytes(format, width_, height_));
     std::int32_t top = 0;
     // The band's R, G, B rows turned into the B, G, R pixels the writer asks for.
     const BmpWriter::FillPixels swapBand = [&](std::int32_t y, std::size_t firstPixel,

@@ -25,6 +25,8 @@ class FrameToBmp {
     // SIGXFSZ is ignored meanwhile, so a file-size limit gives EFBIG.
     int write(int input, int output, std::uint64_t frameNumber = 1,
               PixelOrder order = PixelOrder::Uyvy);
+    // As write, for the frame whose bytes start at frameStart (UINT64_MAX: past any file's end).
+    int writeAt(int input, int output, std::uint64_t frameStart, PixelOrder order);
 
     static constexpr std::size_t kBandBytes = 64 * 1024;
 

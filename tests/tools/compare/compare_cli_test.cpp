@@ -17,6 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // 2 x 1 frames of mid grey (R, G, B 128), and the same with Y0 of frame 2 one higher.
 const Bytes kGrey = {128, 128, 128, 128};
 const Bytes kTwoGrey = {128, 128, 128, 128, 128, 128, 128, 128};
@@ -39,6 +48,17 @@ class CompareCli : public TempFolderTest<> {
         // Two Y800 2 x 1 frames, the second one Y apart.
         writeFile(dir_ / "g_2x1_gray.yuv", {128, 128, 128, 128});
         writeFile(dir_ / "h_2x1_y800.yuv", {128, 128, 129, 128});
+        // YUV4MPEG2 files of two 2 x 2 I420 frames, the second of q as q_2x2_i420.yuv; and the
+        // same frames raw in a file whose name says nothing.
+        const Bytes flat = {128, 128, 128, 128, 128, 128};
+        const Bytes off = {128, 128, 128, 129, 130, 131};
+        writeFile(dir_ / "p.y4m", text("YUV4MPEG2 W2 H2 F25:1 C420jpeg\nFRAME\n") + flat +
+                                      text("FRAME Ip XA=1\n") + flat);
+        writeFile(dir_ / "q.y4m", text("YUV4MPEG2 H2 W2\nFRAME\n") + flat + text("FRAME\n") + off);
+        writeFile(dir_ / "plain.yuv", flat + off);
+        writeFile(dir_ / "w.y4m", text("YUV4MPEG2 W4 H2 C420\nFRAME\n") + flat + flat);
+        writeFile(dir_ / "m.y4m", text("YUV4MPEG2 W2 H2 C444\nFRAME\n") + flat + flat);
+        writeFile(dir_ / "bad.y4m", text("YUV4MPEG2 W2 H2 C411\nFRAME\n") + flat);
         fs::create_directory(dir_ / "sub");
         fs::create_directory(dir_ / "out");
     }
@@ -79,6 +99,10 @@ TEST_P(CompareCliCases, OutputMessagesAndExitStatus) {
         EXPECT_NE(outcome.err.find(text), std::string::npos) << "stderr: " << outcome.err;
     }
 }
+
+const char* const kTwoPlanarFramesTable =
+    "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\n2\t54.15\t42.11\t38.59\n"
+    "average\t57.16\t45.12\t41.60\n";
 
 const char* const kUsageLine =
     "usage: tintora-compare [-s WIDTHxHEIGHT] [-p ORDER] [--frames LIST] [--csv] "
@@ -144,6 +168,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareCliCases, ::testing::Values(
             "frame\tY\n1\tinf\n2\t51.14\naverage\t54.15\n", {}},
     CliCase{"LumaAloneAsCsv", {"--csv", "--pixel-format", "y800", "-s", "2x1", "a.yuv", "b.yuv"}, 1,
             "frame,Y\n1,inf\n2,inf\n3,51.14\n4,inf\naverage,57.16\n", {}},
+    // YUV4MPEG2 inputs: frame 2 as PlanarFormatFromTheNames; over both frames, Y 1 / 8, Cb 4 / 2
+    // and Cr 9 / 2 give 57.16, 45.12 and 41.60.
+    CliCase{"Yuv4mpegInputsNeedNoSize", {"p.y4m", "q.y4m"}, 1, kTwoPlanarFramesTable, {}},
+    CliCase{"HeadersGoBeforeSizeAndFormat", {"-s", "8x8", "-p", "uyvy", "p.y4m", "q.y4m"}, 1,
+            kTwoPlanarFramesTable, {}},
+    CliCase{"HeaderGivesARawInputItsSizeAndFormat", {"plain.yuv", "p.y4m"}, 1,
+            "frame\tY\tCb\tCr\n1\tinf\tinf\tinf\n2\t54.15\t42.11\t38.59\n"
+            "average\t57.16\t45.12\t41.60\n", {}},
+    CliCase{"Yuv4mpegInputsOfDifferentSizes", {"p.y4m", "w.y4m"}, 2, "",
+            {"p.y4m holds 2x2 I420 frames and w.y4m 4x2 I420 frames: they cannot be compared",
+             kUsageLine}},
+    CliCase{"Yuv4mpegInputsOfDifferentFormats", {"m.y4m", "p.y4m"}, 2, "",
+            {"m.y4m holds 2x2 I444 frames and p.y4m 2x2 I420 frames", kUsageLine}},
+    CliCase{"RawInputOfAnotherSize", {"-s", "2x1", "p.y4m", "a.yuv"}, 2, "",
+            {"p.y4m holds 2x2 I420 frames and a.yuv 2x1 I420 frames", kUsageLine}},
+    CliCase{"RawInputOfAnotherFormat", {"-p", "nv12", "p.y4m", "plain.yuv"}, 2, "",
+            {"p.y4m holds 2x2 I420 frames and plain.yuv 2x2 NV12 frames", kUsageLine}},
+    CliCase{"UnreadableYuv4mpegHeader", {"p.y4m", "bad.y4m"}, 2, "",
+            {"tintora-compare: bad.y4m: cannot read the YUV4MPEG2 header"}},
     CliCase{"BadFrameList", {"-s", "2x1", "--frames", "0", "a.yuv", "b.yuv"}, 2, "",
             {"invalid frame list '0'"}},
     CliCase{"ListedFramePastBothFiles", {"-s", "2x1", "--frames", "2,7", "a.yuv", "b.yuv"}, 2,

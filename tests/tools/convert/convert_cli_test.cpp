@@ -484,6 +484,57 @@ TEST_F(ConvertCli, PixelFormatOptionGoesBeforeTheName) {
               std::string::npos);
 }
 
+// A YUV4MPEG2 file is read by its header, whatever -s and -p say, its frames behind their FRAME
+// lines. Three 2 x 2 I420 frames: Y 145 with Cb 54, Cr 34 gives (13, 237, 13); Y 50 with Cb = Cr
+// = 128 grey 50; the third has only its first Y row of 200, the rest reading 255: Y 200 gives
+// (200 + 178.05, 200 - 43.70 - 90.67, 200 + 225.02 - 0.15) = (255, 65, 255), Y 255 (255, 120, 255).
+TEST_F(ConvertCli, Yuv4mpegFileIsReadByItsHeader) {
+    const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    Bytes file = text("YUV4MPEG2 W2 H2 F30000:1001 C420mpeg2\nFRAME\n");
+    for (const Bytes& part : {Bytes{145, 145, 145, 145, 54, 34}, text("FRAME Ixyz\n"),
+                              Bytes{50, 50, 50, 50, 128, 128}, text("FRAME\n"), Bytes{200, 200}}) {
+        file.insert(file.end(), part.begin(), part.end());
+    }
+    writeFile(dir_ / "clip.y4m", file);
+    writeFile(dir_ / "bad.y4m", text("YUV4MPEG2 W2 C420\nFRAME\n"));
+    // BMP rows, bottom first.
+    const Bytes green = {13, 237, 13, 13, 237, 13, 0, 0, 13, 237, 13, 13, 237, 13, 0, 0};
+    const Bytes grey = {50, 50, 50, 50, 50, 50, 0, 0, 50, 50, 50, 50, 50, 50, 0, 0};
+    const Bytes cut = {255, 120, 255, 255, 120, 255, 0, 0, 255, 65, 255, 255, 65, 255, 0, 0};
+    const auto pixels = [&](const char* name) {
+        const Bytes picture = readFile(dir_ / name);
+        return picture.size() == 70u ? Bytes(picture.begin() + 54, picture.end()) : picture;
+    };
+
+    Outcome outcome = run({"--frames", "all", "clip.y4m"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err,
+              "tintora-convert: warning: clip.y4m: frame 3 of 2x2 I420 is cut short; missing "
+              "bytes read as 255\n");
+    EXPECT_EQ(pixels("clip_0001.bmp"), green);
+    EXPECT_EQ(pixels("clip_0002.bmp"), grey);
+    EXPECT_EQ(pixels("clip_0003.bmp"), cut);
+
+    outcome = run({"-s", "8x8", "-p", "uyvy", "--frames", "2", "clip.y4m"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(pixels("clip.bmp"), grey);
+
+    std::uint32_t width = 0, height = 0;
+    ASSERT_EQ(run({"-f", "png", "clip.y4m"}).status, 0);
+    const auto png = readRgbPng(dir_ / "clip.png", width, height);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(*png, (Bytes{13, 237, 13, 13, 237, 13, 13, 237, 13, 13, 237, 13}));
+
+    outcome = run({"--frames", "2,4", "clip.y4m", "bad.y4m"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err,
+              "tintora-convert: clip.y4m: frame 4 is past its last (3 frames of 2x2 I420)\n"
+              "tintora-convert: bad.y4m: cannot read the YUV4MPEG2 header: it needs W and H tags "
+              "of a frame size that can be handled and, if it has one, a C tag this program "
+              "knows\n");
+}
+
 // Each numbered output holds its own frame, in BMP and PNG.
 TEST_F(ConvertCli, NumberedOutputsHoldTheirFrames) {
     ASSERT_EQ(run({"--frames", "all", "seq_2x1.yuv"}).status, 0);
