@@ -4,7 +4,6 @@
 #include "base/kernel_choice.h"
 #include "colour/conversion.h"
 #include "colour/convert_kernels_x86.h"
-#include "colour/planar_rows.h"
 
 namespace tintora {
 
@@ -42,30 +41,6 @@ void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixe
 void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
                    PixelOrder order) {
     bestOrderedConvertKernel()(packed, rgb, pixelCount, order);
-}
-
-namespace {
-
-// One kernel family's way into a frame: where pixel `first` starts and which kernel runs.
-using FamilyConverter = void (*)(const PixelFormat& format, const std::uint8_t* frame,
-                                 std::int32_t width, std::int32_t height, std::size_t first,
-                                 std::size_t count, std::uint8_t* rgb);
-
-void convertPackedGroups(const PixelFormat& format, const std::uint8_t* frame, std::int32_t,
-                         std::int32_t, std::size_t first, std::size_t count, std::uint8_t* rgb) {
-    bestOrderedConvertKernel()(frame + groupOffset(first), rgb, count, format.order);
-}
-
-// Indexed by ConvertFamily.
-constexpr FamilyConverter kFamilyConverters[] = {&convertPackedGroups, &convertPlanarRows};
-
-}  // namespace
-
-void convertFramePixels(const PixelFormat& format, const std::uint8_t* frame, std::int32_t width,
-                        std::int32_t height, std::size_t first, std::size_t count,
-                        std::uint8_t* rgb) {
-    kFamilyConverters[static_cast<std::size_t>(format.family)](format, frame, width, height, first,
-                                                               count, rgb);
 }
 
 }  // namespace tintora
