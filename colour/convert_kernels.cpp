@@ -4,6 +4,7 @@
 #include "base/kernel_choice.h"
 #include "colour/conversion.h"
 #include "colour/convert_kernels_x86.h"
+#include "colour/matrix_kernels_x86.h"
 
 namespace tintora {
 
@@ -22,6 +23,16 @@ std::span<const KernelInfo> convertKernels() {
     return kernels;
 }
 
+std::span<const KernelRow<MatrixConvertKernel>> matrixConvertKernels() {
+    static const KernelRow<MatrixConvertKernel> kernels[] = {
+        {"scalar", &convertMatrixPixelsScalar, true},
+#if defined(__x86_64__)
+        {"avx2", &x86::convertMatrixPixelsAvx2, cpuRuns(InstructionSet::Avx2Fma)},
+#endif
+    };
+    return kernels;
+}
+
 ConvertKernel bestConvertKernel() {
     // Chosen once: the CPU cannot change while the program runs.
     static const ConvertKernel best = fastestSupported(convertKernels(), &KernelInfo::run);
@@ -34,6 +45,12 @@ OrderedConvertKernel bestOrderedConvertKernel() {
     return best;
 }
 
+MatrixConvertKernel bestMatrixConvertKernel() {
+    static const MatrixConvertKernel best =
+        fastestSupported(matrixConvertKernels(), &KernelRow<MatrixConvertKernel>::run);
+    return best;
+}
+
 void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount) {
     bestConvertKernel()(uyvy, rgb, pixelCount);
 }
@@ -43,16 +60,26 @@ void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pi
     bestOrderedConvertKernel()(packed, rgb, pixelCount, order);
 }
 
+void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                   PixelOrder order, const ColourMatrix& matrix) {
+    if (matrix.fixed()) {
+        bestOrderedConvertKernel()(packed, rgb, pixelCount, order);
+    } else {
+        bestMatrixConvertKernel()(packed, rgb, pixelCount, order, matrixTerms(matrix));
+    }
+}
+
 namespace {
 
 // One kernel family's way into a frame: where pixel `first` starts and which kernel runs.
 using FamilyConverter = void (*)(const PixelFormat& format, const std::uint8_t* frame,
                                  std::int32_t width, std::int32_t height, std::size_t first,
-                                 std::size_t count, std::uint8_t* rgb);
+                                 std::size_t count, std::uint8_t* rgb, const ColourMatrix& matrix);
 
 void convertPackedGroups(const PixelFormat& format, const std::uint8_t* frame, std::int32_t,
-                         std::int32_t, std::size_t first, std::size_t count, std::uint8_t* rgb) {
-    bestOrderedConvertKernel()(frame + groupOffset(first), rgb, count, format.order);
+                         std::int32_t, std::size_t first, std::size_t count, std::uint8_t* rgb,
+                         const ColourMatrix& matrix) {
+    convertPixels(frame + groupOffset(first), rgb, count, format.order, matrix);
 }
 
 // Indexed by ConvertFamily.
@@ -62,9 +89,9 @@ constexpr FamilyConverter kFamilyConverters[] = {&convertPackedGroups};
 
 void convertFramePixels(const PixelFormat& format, const std::uint8_t* frame, std::int32_t width,
                         std::int32_t height, std::size_t first, std::size_t count,
-                        std::uint8_t* rgb) {
+                        std::uint8_t* rgb, const ColourMatrix& matrix) {
     kFamilyConverters[static_cast<std::size_t>(format.family)](format, frame, width, height, first,
-                                                               count, rgb);
+                                                               count, rgb, matrix);
 }
 
 }  // namespace tintora
