@@ -2,7 +2,9 @@
 // out from Kr and Kb at compile time, and the portable kernel.
 #include "colour/matrix_conversion.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdlib>
 #include <numeric>
 
@@ -69,21 +71,50 @@ constexpr void require(bool holds) {
     }
 }
 
-constexpr int kLimitedOffset = 319;
+// The multiplier and addend that give floor((a s + h) / e) for every sample s as
+// (multiplier x s + addend) >> kSingleSampleShift (see matrix_conversion.h).
+constexpr void findSingleSampleForm(std::int64_t a, std::int64_t h, std::int64_t e,
+                                    ChannelTerm& term) {
+    std::array<std::int64_t, 256> q{};
+    for (std::int64_t s = 0; s < 256; ++s) {
+        q[static_cast<std::size_t>(s)] = floorDiv(a * s + h, e);
+    }
+    constexpr std::int64_t kScale = std::int64_t{1} << kSingleSampleShift;
+    // m x 255 must lie within what the ends allow: (q(255) - q(0) -+ 1) x 2^14, less or more 1.
+    const std::int64_t rise = q[255] - q[0];
+    const std::int64_t lowest = floorDiv((rise - 1) * kScale + 1 + 254, 255);
+    const std::int64_t highest = floorDiv((rise + 1) * kScale - 1, 255);
+    for (std::int64_t m = lowest; m <= highest; ++m) {
+        std::int64_t low = INT64_MIN;
+        std::int64_t high = INT64_MAX;
+        for (std::int64_t s = 0; s < 256; ++s) {
+            const std::int64_t qs = q[static_cast<std::size_t>(s)];
+            low = std::max(low, qs * kScale - m * s);
+            high = std::min(high, (qs + 1) * kScale - 1 - m * s);
+        }
+        if (low <= high) {
+            require(absolute(m) * 255 + absolute(low) < (std::int64_t{1} << 30));
+            term.multiplier = static_cast<std::int32_t>(m);
+            term.addend = static_cast<std::int32_t>(low);
+            return;
+        }
+    }
+    require(false);
+}
 
 // The terms of one channel: P = floor((A Cb + B Cr + H) / E) as matrix_conversion.h describes.
 constexpr ChannelTerm channelTerm(const ChromaWeights& weights, const SampleScale& scale,
                                   std::int64_t greenDenominator, std::int64_t lumaScale,
-                                  std::int64_t divisor, std::int64_t offset) {
+                                  std::int64_t divisor) {
     // w = 255 x (u x cb + v x cr) / (D x kg) + 1/2 and P = floor(divisor x w), over 2 x chromaScale
     // x D x kg, with u and v from the samples Cb and Cr (not their differences from the centre).
     const std::int64_t over = scale.chromaScale * greenDenominator;
     std::int64_t a = 2 * divisor * 255 * weights.cb;
     std::int64_t b = 2 * divisor * 255 * weights.cr;
     std::int64_t e = 2 * over;
-    // divisor x 1/2, the samples' centre, and Q = P + divisor x offset - lumaScale x lumaOffset.
-    std::int64_t h = divisor * over - scale.chromaCentre * (a + b) +
-                     e * (divisor * offset - lumaScale * scale.lumaOffset);
+    // divisor x 1/2, the samples' centre, and Q = P - lumaScale x lumaOffset.
+    std::int64_t h =
+        divisor * over - scale.chromaCentre * (a + b) - e * lumaScale * scale.lumaOffset;
     const std::int64_t common = std::gcd(std::gcd(a, b), std::gcd(h, e));
     a /= common;
     b /= common;
@@ -96,18 +127,30 @@ constexpr ChannelTerm channelTerm(const ChromaWeights& weights, const SampleScal
     // Every partial sum of Cb x cb, Cr x cr and the constant stays below 2^16.
     require(2 * 255 * (absolute(a) + absolute(b)) + absolute(constantNumerator) <
             (std::int64_t{1} << 17) * e);
-    if (divisor != 1) {
-        // Q >= 0 and lumaScale x 255 + Q < 2^16 at every corner of the (Cb, Cr) square.
-        for (const std::int64_t cb : {0, 255}) {
-            for (const std::int64_t cr : {0, 255}) {
-                const std::int64_t q = floorDiv(a * cb + b * cr + h, e);
-                require(q >= 0 && lumaScale * 255 + q < (std::int64_t{1} << 16));
-            }
+    // Q fits a signed 16-bit word at every corner of the (Cb, Cr) square, and so everywhere.
+    for (const std::int64_t cb : {0, 255}) {
+        for (const std::int64_t cr : {0, 255}) {
+            const std::int64_t q = floorDiv(a * cb + b * cr + h, e);
+            require(q > -(std::int64_t{1} << 15) && q < (std::int64_t{1} << 15));
         }
     }
-    return {static_cast<double>(a) / static_cast<double>(e),
-            static_cast<double>(b) / static_cast<double>(e),
-            static_cast<double>(constantNumerator) / static_cast<double>(2 * e)};
+    ChannelTerm term{static_cast<double>(a) / static_cast<double>(e),
+                     static_cast<double>(b) / static_cast<double>(e),
+                     static_cast<double>(constantNumerator) / static_cast<double>(2 * e),
+                     0.0,
+                     0,
+                     0};
+    if (a == 0 || b == 0) {
+        findSingleSampleForm(a + b, h, e, term);
+    } else {
+        const std::int64_t shiftedNumerator = constantNumerator - 8192 * (a + b);
+        require(absolute(shiftedNumerator) < kExactInDouble);
+        // The shifted constant and 2^12 x (|cb| + |cr|) stay below 2^19.
+        require(absolute(shiftedNumerator) < (std::int64_t{1} << 20) * e &&
+                4096 * (absolute(a) + absolute(b)) < (std::int64_t{1} << 19) * e);
+        term.shiftedConstant = static_cast<double>(shiftedNumerator) / static_cast<double>(2 * e);
+    }
+    return term;
 }
 
 constexpr MatrixTerms makeTerms(const ColourMatrix& matrix) {
@@ -120,15 +163,13 @@ constexpr MatrixTerms makeTerms(const ColourMatrix& matrix) {
     const std::int64_t common = std::gcd(std::int64_t{255}, scale.lumaScale);
     const std::int64_t lumaScale = 255 / common;
     const std::int64_t divisor = scale.lumaScale / common;
-    const std::int64_t offset = divisor == 1 ? 0 : kLimitedOffset;
     const std::array<ChromaWeights, 3> weights = chromaWeights(matrix.weights);
     for (std::size_t c = 0; c < 3; ++c) {
         terms.channels[c] = channelTerm(weights[c], scale, greenWeightDenominator(matrix.weights),
-                                        lumaScale, divisor, offset);
+                                        lumaScale, divisor);
     }
     terms.lumaScale = static_cast<int>(lumaScale);
     terms.divisor = static_cast<int>(divisor);
-    terms.offset = static_cast<int>(offset);
     terms.limited = divisor != 1;
     return terms;
 }
@@ -158,10 +199,9 @@ constexpr double kRoundingShift = 6755399441055744.0;
 template <bool kLimited>
 inline std::uint8_t channelByte(int y, int q) {
     if constexpr (kLimited) {
-        // Both are non-negative (see makeTerms), so the division floors.
-        return static_cast<std::uint8_t>(ClampByte(
-            static_cast<int>((85u * static_cast<unsigned>(y) + static_cast<unsigned>(q)) / 73u) -
-            kLimitedOffset));
+        // A negative numerator clamps to 0 whatever its quotient; a positive one floors.
+        const int numerator = 85 * y + q;
+        return static_cast<std::uint8_t>(numerator < 0 ? 0 : ClampByte(numerator / 73));
     } else {
         return static_cast<std::uint8_t>(ClampByte(y + q));
     }
@@ -174,10 +214,11 @@ void convertGroups(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pi
     for (std::size_t p = 0; p < pixelCount; p += 2, packed += 4, rgb += 6) {
         const int cb = packed[at.cb];
         const int cr = packed[at.cr];
-        int q[3];
-        for (int c = 0; c < 3; ++c) {
-            q[c] = pairTerm(terms.channels[c], cb, cr);
-        }
+        const ChannelTerm& red = terms.channels[0];
+        const ChannelTerm& blue = terms.channels[2];
+        const int q[3] = {(red.multiplier * cr + red.addend) >> kSingleSampleShift,
+                          pairTerm(terms.channels[1], cb, cr),
+                          (blue.multiplier * cb + blue.addend) >> kSingleSampleShift};
         for (int c = 0; c < 3; ++c) {
             rgb[c] = channelByte<kLimited>(packed[at.y0], q[c]);
         }

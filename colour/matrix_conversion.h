@@ -22,16 +22,16 @@ std::array<std::uint8_t, 3> matrixReferencePixel(const ColourMatrix& matrix, int
                                                  int cb, int cr);
 
 // How the kernels convert 8-bit samples under a standard matrix. Each channel of a pixel is
-//   clamp(floor((lumaScale x Y + Q) / divisor) - offset, 0, 255)
+//   clamp(floor((lumaScale x Y + Q) / divisor), 0, 255)
 // with Q an integer that depends on the pixel's (Cb, Cr) pair only:
 //   Q = round(Cb x cb + Cr x cr + constant)    (round to nearest)
 // where the products and sums may be evaluated in doubles, fused or not, in any order.
 //
 // Why that is exact. Limited range: 255(Y - 16)/219 = 85(Y - 16)/73, so the channel's value times
 // 255, plus 1/2, is (85(Y - 16) + 73w)/73 with w = 255 x (chroma part) + 1/2, and its floor is
-// floor((85(Y - 16) + P)/73) with P = floor(73w), the numerator being an integer. Q is P plus
-// 73 x offset - 85 x 16, which keeps it and 85Y + Q positive; offset is 319. Full range: 255y = Y,
-// so the floor is Y + P with P = floor(w) (lumaScale and divisor 1, offset 0, Q = P).
+// floor((85Y + Q)/73) with Q = P - 85 x 16 and P = floor(73w), the numerator being an integer.
+// Full range: 255y = Y, so the floor is Y + P with P = floor(w): lumaScale and divisor are 1 and
+// Q = P. Either way Q fits a signed 16-bit word.
 // P = floor(n/E) for integers n = A Cb + B Cr + H and E > 0 (with no common factor), all exact
 // from Kr and Kb. The doubles hold cb = A/E, cr = B/E and constant = (2H + 1 - E)/(2E), each within
 // 2^-53 of itself, so that the exact Cb x cb + Cr x cr + constant is (n + 1/2)/E - 1/2: its nearest
@@ -41,17 +41,29 @@ std::array<std::uint8_t, 3> matrixReferencePixel(const ColourMatrix& matrix, int
 // most 2^-37, and so is Cb x cb, Cr x cr or the constant for the rounding of its double: seven
 // such errors stay below 2^-34, far inside 2^-30. Both bounds are checked where the terms are
 // made; the tests compare every kernel with matrixReferencePixel on every (Y, Cb, Cr).
+//
+// A channel that depends on one sample only (Cr for red, Cb for blue) also has Q in 32-bit
+// integers: Q = (multiplier x s + addend) >> kSingleSampleShift, the shift being arithmetic, that
+// is a floor. Where the terms are made, the multipliers that the ends s = 0 and s = 255 allow are
+// tried in turn with every addend they leave, and the first that gives Q for every s in 0..255 is
+// kept, with multiplier x 255 and the addend well inside 32 bits.
+inline constexpr int kSingleSampleShift = 14;
+
 struct ChannelTerm {
     double cb;
     double cr;
     double constant;
+    // Green's constant less 2^12 x (cb + cr), within 2^-53 of itself, for a kernel whose samples
+    // enter as 2^52 + s x 2^40 (see matrix_kernels_x86.h); 0 for red and blue.
+    double shiftedConstant;
+    std::int32_t multiplier;  // both 0 for green, which depends on both samples
+    std::int32_t addend;
 };
 
 struct MatrixTerms {
     std::array<ChannelTerm, 3> channels;  // R, G, B
     int lumaScale;                        // 85 (limited) or 1 (full)
     int divisor;                          // 73 or 1
-    int offset;                           // 319 or 0
     bool limited;
 };
 
