@@ -28,10 +28,12 @@ void readAt(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t start,
 
 }  // namespace
 
-FileComparer::FileComparer(std::int32_t width, std::int32_t height, PixelOrder order)
+FileComparer::FileComparer(std::int32_t width, std::int32_t height, PixelOrder order,
+                           const ColourMatrix& matrix)
     : width_(width),
       height_(height),
       order_(order),
+      matrix_(&matrix),
       pixelCount_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
       frameBytes_(frameBytes(pixelFormat(order), width, height)) {}
 
@@ -73,8 +75,10 @@ PlaneErrors FileComparer::compareWithDifference(int fdA, int fdB, std::uint64_t 
     readAt(fdB, frameB_.get(), frameBytes_, start);
     // B's picture is made in the difference buffer, which then takes the difference in place.
     const PixelFormat& format = pixelFormat(order_);
-    convertFramePixels(format, frameA_.get(), width_, height_, 0, pixelCount_, rgbA_.get());
-    convertFramePixels(format, frameB_.get(), width_, height_, 0, pixelCount_, difference_.get());
+    convertFramePixels(format, frameA_.get(), width_, height_, 0, pixelCount_, rgbA_.get(),
+                       *matrix_);
+    convertFramePixels(format, frameB_.get(), width_, height_, 0, pixelCount_, difference_.get(),
+                       *matrix_);
     differencePicture(rgbA_.get(), difference_.get(), difference_.get(), rgbBytes);
     return planeErrors(frameA_.get(), frameB_.get(), pixelCount_, order_);
 }

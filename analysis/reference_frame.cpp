@@ -12,7 +12,7 @@
 namespace tintora {
 
 bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::int32_t height,
-                          std::uint64_t frame, PixelOrder order) {
+                          std::uint64_t frame, PixelOrder order, const ColourMatrix& matrix) {
     const FileDescriptor file(openRegularFile(fileName));
     if (file.get() < 0) {
         return false;
@@ -36,7 +36,7 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
     fileName_ = fileName;
     order_ = order;
     differenceMade_ = false;
-    DecodeFrame(file.get(), rgb_.get(), width, height, bytes_.get(), frame, order);
+    DecodeFrame(file.get(), rgb_.get(), width, height, bytes_.get(), frame, order, matrix);
     return true;
 }
 

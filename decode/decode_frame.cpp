@@ -21,7 +21,8 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
 }
 
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
-                 std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order) {
+                 std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order,
+                 const ColourMatrix& matrix) {
     const PixelFormat& format = pixelFormat(order);
     const std::size_t wanted = frameBytes(format, width, height);
     if (wanted == 0)
@@ -29,7 +30,7 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
     readPaddedFrom(fd, input, wanted, frameOffset(frameNumber, wanted));
     convertFramePixels(format, input, width, height, 0,
                        static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                       frameBuffer);
+                       frameBuffer, matrix);
 }
 
 }  // namespace tintora

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "colour/colour_matrix.h"
 #include "format/pixel_format.h"
 
 namespace tintora {
@@ -14,10 +15,11 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
                  std::uint8_t* input);
 
 // Decodes frame frameNumber (from 1) of a file of frames of the given format into `input`, which
-// holds at least frameBytes(format, width, height) bytes, and converts it. Reads
-// only that frame's bytes, from its offset, leaving the file position alone; bytes past the end of
-// the file count as 255.
+// holds at least frameBytes(format, width, height) bytes, and converts it under the colour matrix.
+// Reads only that frame's bytes, from its offset, leaving the file position alone; bytes past the
+// end of the file count as 255.
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
-                 std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order);
+                 std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order,
+                 const ColourMatrix& matrix = kFixedCoefficients);
 
 }  // namespace tintora

@@ -88,7 +88,8 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
 }
 
 int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText,
-                          std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink) {
+                          std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink,
+                          const ColourMatrix& matrix) {
     const FileDescriptor file(openRegularFile(CurrentFile));
     if (file.get() < 0)
         return -1;
@@ -117,10 +118,10 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
             reader_ = std::make_unique<BackgroundReader>();
         }
         DecodeFrameInSlices(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_,
-                            frameNumber, order, *sink, reader_.get());
+                            frameNumber, order, *sink, reader_.get(), matrix);
     } else {
         DecodeFrame(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, frameNumber,
-                    order);
+                    order, matrix);
     }
     frameOrder_ = order;
     return 0;

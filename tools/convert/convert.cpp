@@ -42,8 +42,8 @@ namespace {
 
 constexpr const char* kProgram = "tintora-convert";
 constexpr const char* kUsage =
-    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-p ORDER] [--frames LIST] [-j N] "
-    "[-o PATH] [-q] FILE...";
+    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-p ORDER] [-m MATRIX] [-r RANGE] "
+    "[--frames LIST] [-j N] [-o PATH] [-q] FILE...";
 
 // The most threads -j may ask for.
 constexpr unsigned kMaxJobs = 1024;
@@ -56,6 +56,10 @@ constexpr const char* kHelp =
     "  -f, --format bmp|png     output format (default bmp)\n"
     "  -p, --order ORDER        byte order of each pixel pair: uyvy (default), yuy2, yvyu or\n"
     "                           vyuy; also uyvy422, yuyv422 and yvyu422\n"
+    "  -m, --matrix MATRIX      colour matrix: fixed (default, the viewer's fixed\n"
+    "                           coefficients), bt601, bt709 or bt2020\n"
+    "  -r, --range RANGE        sample range of the bt601, bt709 and bt2020 matrices: limited\n"
+    "                           (default) or full; also tv and pc\n"
     "      --frames LIST        the frames to convert: all, or numbers and ranges from 1 such\n"
     "                           as 1,3,5-9 (default: frame 1); several frames are written as\n"
     "                           NAME_0001.bmp, NAME_0002.bmp, ...\n"
@@ -184,7 +188,8 @@ class FrameWriter {
             if (!toBmp_) {
                 toBmp_ = std::make_unique<FrameToBmp>(width, height);
             }
-            if (const int error = toBmp_->write(fd, output.fd(), step.frame, options_.order);
+            if (const int error = toBmp_->write(fd, output.fd(), step.frame, options_.order,
+                                                colourMatrix(options_.matrix));
                 error != 0) {
                 failure = std::strerror(error);
             }
@@ -195,8 +200,8 @@ class FrameWriter {
                 scratch_.reset(
                     new std::uint8_t[frameBytes(pixelFormat(options_.order), width, height)]);
             }
-            DecodeFrame(fd, frame_.get(), width, height, scratch_.get(), step.frame,
-                        options_.order);
+            DecodeFrame(fd, frame_.get(), width, height, scratch_.get(), step.frame, options_.order,
+                        colourMatrix(options_.matrix));
             failure = writePng(frame_.get(), width, height, output.fd());
         }
         if (failure.empty()) {
@@ -598,6 +603,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
     ConvertOptions& options = parsed.options;
     bool onlyFiles = false;
+    // -m and -r name one matrix together, so they are read first and matched at the end.
+    std::string matrix = "fixed";
+    std::optional<ColourRange> range;
+    std::string rangeName;  // as the command line spelled the option
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const CommandWord word = readCommandWord(arg, onlyFiles);
@@ -619,7 +628,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         for (;;) {
             const bool takesValue = isFrameOption(name) || name == "-f" || name == "--format" ||
                                     name == "-o" || name == "--output" || name == "-j" ||
-                                    name == "--jobs";
+                                    name == "--jobs" || name == "-m" || name == "--matrix" ||
+                                    name == "-r" || name == "--range";
             if (takesValue) {
                 std::string reason;
                 value = optionValue(
@@ -639,6 +649,19 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
                                           std::to_string(kMaxJobs) + ")");
                     }
                     options.jobs = static_cast<unsigned>(jobs);
+                } else if (name == "-m" || name == "--matrix") {
+                    if (!colourMatrixFromOption(*value, ColourRange::Limited)) {
+                        return usageError("unknown colour matrix '" + *value +
+                                          "' (fixed, bt601, bt709 or bt2020)");
+                    }
+                    matrix = *value;
+                } else if (name == "-r" || name == "--range") {
+                    range = colourRangeFromOption(*value);
+                    if (!range) {
+                        return usageError("unknown range '" + *value +
+                                          "' (limited, full, tv or pc)");
+                    }
+                    rangeName = name;
                 } else if (name == "-f" || name == "--format") {
                     if (*value == "bmp") {
                         options.format = OutputFormat::Bmp;
@@ -674,6 +697,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             }
             name = std::string("-") + arg[shortRest++];
         }
+    }
+    options.matrix = *colourMatrixFromOption(matrix, range.value_or(ColourRange::Limited));
+    if (range && colourMatrix(options.matrix).fixed()) {
+        return usageError("option " + rangeName +
+                          " needs a standard matrix: -m bt601, bt709 or bt2020");
     }
     if (options.files.empty()) {
         return usageError("no FILE given");

@@ -51,7 +51,8 @@ void FrameToBmp::readBand(int input, const PixelFormat& format, std::uint64_t fr
     readPaddedFrom(input, raw_.get(), wanted, offset);
 }
 
-int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrder order) {
+int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrder order,
+                      const ColourMatrix& matrix) {
     BmpWriter bmp(output, width_, height_);
     if (width_ == 0 || height_ == 0) {
         return bmp.finish();
@@ -78,7 +79,7 @@ int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrd
         const std::int32_t rows = std::min(bandRows_, height_ - top);
         const std::size_t pixels = width * static_cast<std::size_t>(rows);
         readBand(input, format, frameStart, width * static_cast<std::size_t>(top), pixels);
-        convertFramePixels(format, raw_.get(), width_, rows, 0, pixels, rgb_.get());
+        convertFramePixels(format, raw_.get(), width_, rows, 0, pixels, rgb_.get(), matrix);
         if (const int failure = bmp.fillRows(top, {bgr_.get(), bgrBytes()}, swapBand);
             failure != 0) {
             return failure;
