@@ -25,7 +25,7 @@ void TForm1::Reference1Click() {
         return;
     }
     if (!reference_->frame().load(*name, FrameWidth, FrameHeight, sequence_->frame(),
-                                  sequence_->order())) {
+                                  sequence_->order(), matrix_->matrix())) {
         messages_.showMessage(kOpenFailedMessage);
         return;
     }
@@ -68,7 +68,7 @@ void TForm1::compareWithReference() {
         return;
     }
     if (!reference_->frame().load(reference_->frame().fileName(), FrameWidth, FrameHeight,
-                                  sequence_->frame(), sequence_->order())) {
+                                  sequence_->frame(), sequence_->order(), matrix_->matrix())) {
         // The reference has gone since it was chosen: it is dropped, and the user told why.
         reference_->stopped();
         messages_.showMessage(kOpenFailedMessage);

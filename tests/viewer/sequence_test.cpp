@@ -209,8 +209,8 @@ void SequenceTest::orderSetting() {
     QVERIFY(form.sequence().orderItem(order)->isChecked());
     form.sequence().orderItem(PixelOrder::Yvyu)->trigger();
     QVERIFY(form.close());
-    QCOMPARE(fileLines(path("tintora.ini")),
-             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=YVYU"}));
+    QCOMPARE(fileLines(path("tintora.ini")), (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288",
+                                                          "[VIEW]", "ORDER=YVYU", "MATRIX=FIXED"}));
 }
 
 void SequenceTest::candidateLabelAndItem_data() {
