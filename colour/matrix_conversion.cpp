@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <numeric>
 
 #include "colour/conversion.h"
@@ -196,6 +195,13 @@ static_assert(kMatrixTerms[static_cast<std::size_t>(ColourMatrixId::Bt709Full)].
 // the low 32 bits of the sum then hold in two's complement.
 constexpr double kRoundingShift = 6755399441055744.0;
 
+// Q of one channel for a (Cb, Cr) pair.
+int pairTerm(const ChannelTerm& term, int cb, int cr) {
+    const double rounded = (cb * term.cb + cr * term.cr + term.constant) + kRoundingShift;
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(rounded)));
+}
+
 template <bool kLimited>
 inline std::uint8_t channelByte(int y, int q) {
     if constexpr (kLimited) {
@@ -258,12 +264,6 @@ std::array<std::uint8_t, 3> matrixReferencePixel(const ColourMatrix& matrix, int
 
 const MatrixTerms& matrixTerms(const ColourMatrix& matrix) {
     return kMatrixTerms[static_cast<std::size_t>(matrix.id)];
-}
-
-int pairTerm(const ChannelTerm& term, int cb, int cr) {
-    const double rounded = (cb * term.cb + cr * term.cr + term.constant) + kRoundingShift;
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(rounded)));
 }
 
 void convertMatrixPixelsScalar(const std::uint8_t* packed, std::uint8_t* rgb,

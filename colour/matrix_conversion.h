@@ -71,9 +71,6 @@ struct MatrixTerms {
 // kernels are convertPixels()'s).
 const MatrixTerms& matrixTerms(const ColourMatrix& matrix);
 
-// Q of one channel for a (Cb, Cr) pair, as the portable kernel computes it.
-int pairTerm(const ChannelTerm& term, int cb, int cr);
-
 // Converts pixelCount pixels of packed 4:2:2 groups in the given order into R, G, B triples under
 // a standard matrix, with convertPixels()'s contract: (pixelCount + 1) / 2 groups in, exactly
 // pixelCount * 3 bytes out.
