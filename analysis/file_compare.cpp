@@ -27,10 +27,12 @@ void readAt(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t start,
 
 }  // namespace
 
-FileComparer::FileComparer(std::int32_t width, std::int32_t height, PixelOrder order)
+FileComparer::FileComparer(std::int32_t width, std::int32_t height, PixelOrder order,
+                           const ColourMatrix& matrix)
     : width_(width),
       height_(height),
       order_(order),
+      matrix_(&matrix),
       pixelCount_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
       frameBytes_(frameBytes(pixelFormat(order), width, height)) {}
 
@@ -81,8 +83,10 @@ PlaneErrors FileComparer::compareWithDifferenceAt(int fdA, std::uint64_t offsetA
     readAt(fdB, frameB_.get(), frameBytes_, offsetB);
     // B's picture is made in the difference buffer, which then takes the difference in place.
     const PixelFormat& format = pixelFormat(order_);
-    convertFramePixels(format, frameA_.get(), width_, height_, 0, pixelCount_, rgbA_.get());
-    convertFramePixels(format, frameB_.get(), width_, height_, 0, pixelCount_, difference_.get());
+    convertFramePixels(format, frameA_.get(), width_, height_, 0, pixelCount_, rgbA_.get(),
+                       *matrix_);
+    convertFramePixels(format, frameB_.get(), width_, height_, 0, pixelCount_, difference_.get(),
+                       *matrix_);
     differencePicture(rgbA_.get(), difference_.get(), difference_.get(), rgbBytes);
     return planeErrors(format, frameA_.get(), frameB_.get(), width_, height_);
 }

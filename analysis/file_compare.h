@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "analysis/frame_compare.h"
+#include "colour/colour_matrix.h"
 #include "format/pixel_format.h"
 
 namespace tintora {
@@ -13,8 +14,10 @@ namespace tintora {
 class FileComparer {
   public:
     // Buffers are made for frames of width x height pixels (a valid frame size, see
-    // checkFrameSize) of the format `order` names.
-    FileComparer(std::int32_t width, std::int32_t height, PixelOrder order);
+    // checkFrameSize) of the format `order` names; difference pictures are made of their
+    // conversions under the colour matrix.
+    FileComparer(std::int32_t width, std::int32_t height, PixelOrder order,
+                 const ColourMatrix& matrix = kFixedCoefficients);
 
     // The squared errors of the stored samples of frame `frame` (from 1) of the two files, read
     // plane by plane from its offset a slice at a time, so that only two slices are ever held.
@@ -42,6 +45,7 @@ class FileComparer {
     std::int32_t width_;
     std::int32_t height_;
     PixelOrder order_;
+    const ColourMatrix* matrix_;
     std::size_t pixelCount_;
     std::size_t frameBytes_;
     std::unique_ptr<std::uint8_t[]> sliceA_;

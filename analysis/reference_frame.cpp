@@ -14,7 +14,7 @@
 namespace tintora {
 
 bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::int32_t height,
-                          std::uint64_t frame, PixelOrder order) {
+                          std::uint64_t frame, PixelOrder order, const ColourMatrix& matrix) {
     const FileDescriptor file(openRegularFile(fileName));
     if (file.get() < 0) {
         return false;
@@ -46,7 +46,7 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
     layoutMatches_ = layoutMatches;
     // Frames of another layout are not read: the buffers then hold a frame that reads as 255.
     DecodeFrameAt(file.get(), rgb_.get(), width, height, bytes_.get(),
-                  layoutMatches ? layout.frameOffset(frame) : UINT64_MAX, order);
+                  layoutMatches ? layout.frameOffset(frame) : UINT64_MAX, order, matrix);
     return true;
 }
 

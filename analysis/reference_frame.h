@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/frame_compare.h"
+#include "colour/colour_matrix.h"
 #include "format/frame_layout.h"
 #include "format/pixel_format.h"
 
@@ -17,14 +18,15 @@ namespace tintora {
 class ReferenceFrame {
   public:
     // Reads frame `frame` (from 1) of the regular file `fileName` at width x height (a size
-    // checkFrameSize accepts) in the given order, and notes the file's length; bytes past the
-    // file's end read as 255. A YUV4MPEG2 file is read by its own header: when that gives another
-    // size or format, the file holds no frame to compare with. Returns false, with everything as
-    // it was, when the file cannot be opened. Throws Error(Yuv4mpegHeaderUnreadable), with
-    // everything as it was, for a header that cannot be read, and std::bad_alloc when its buffers
-    // cannot be had.
+    // checkFrameSize accepts) in the given order, converts it under the colour matrix, and notes
+    // the file's length; bytes past the file's end read as 255. A YUV4MPEG2 file is read by its own
+    // header: when that gives another size or format, the file holds no frame to compare with.
+    // Returns false, with everything as it was, when the file cannot be opened. Throws
+    // Error(Yuv4mpegHeaderUnreadable), with everything as it was, for a header that cannot be
+    // read, and std::bad_alloc when its buffers cannot be had.
     bool load(const std::string& fileName, std::int32_t width, std::int32_t height,
-              std::uint64_t frame, PixelOrder order);
+              std::uint64_t frame, PixelOrder order,
+              const ColourMatrix& matrix = kFixedCoefficients);
 
     // Compares the frame on show, given by its raw bytes (the size and order of the last load),
     // with the reference's frame: their PSNRs.

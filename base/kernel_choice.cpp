@@ -10,6 +10,7 @@ struct CpuSets {
     bool ssse3 = false;
     bool sse41 = false;
     bool avx2 = false;
+    bool fma = false;
     bool avx512Vbmi = false;
 
     CpuSets() {
@@ -18,6 +19,7 @@ struct CpuSets {
         ssse3 = __builtin_cpu_supports("ssse3");
         sse41 = __builtin_cpu_supports("sse4.1");
         avx2 = __builtin_cpu_supports("avx2");
+        fma = __builtin_cpu_supports("fma");
         avx512Vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                      __builtin_cpu_supports("avx512vbmi");
 #endif
@@ -43,6 +45,8 @@ bool cpuRuns(InstructionSet set) {
             return cpu.ssse3 && cpu.sse41;
         case InstructionSet::Avx2:
             return cpu.avx2;
+        case InstructionSet::Avx2Fma:
+            return cpu.avx2 && cpu.fma;
         case InstructionSet::Avx512Vbmi:
             return cpu.avx512Vbmi;
     }

@@ -13,6 +13,7 @@ enum class InstructionSet {
     Ssse3,       // SSSE3
     Ssse3Sse41,  // SSSE3 and SSE4.1
     Avx2,        // AVX2
+    Avx2Fma,     // AVX2 and FMA
     Avx512Vbmi,  // AVX-512 F, BW and VBMI
 };
 

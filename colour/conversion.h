@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/colour_matrix.h"
 #include "format/pixel_format.h"
 
 namespace tintora {
@@ -32,13 +33,19 @@ void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixe
 void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
                    PixelOrder order);
 
+// As above, under the given colour matrix: the fixed coefficients run the kernels above, each
+// standard matrix the fastest of its own.
+void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                   PixelOrder order, const ColourMatrix& matrix);
+
 // Converts pixels first .. first + count - 1 (counted row by row from the top left) of a
 // width x height frame of the given format whose raw bytes start at `frame` into count R, G, B
-// triples, with the kernel family the format names. `first` is even; the frame's bytes hold every
-// sample of those pixels (leadingBytes). Uses the fastest kernel this CPU runs.
+// triples under the colour matrix, with the kernel family the format names. `first` is even; the
+// frame's bytes hold every sample of those pixels (leadingBytes). Uses the fastest kernel this CPU
+// runs.
 void convertFramePixels(const PixelFormat& format, const std::uint8_t* frame, std::int32_t width,
                         std::int32_t height, std::size_t first, std::size_t count,
-                        std::uint8_t* rgb);
+                        std::uint8_t* rgb, const ColourMatrix& matrix = kFixedCoefficients);
 
 // The portable reference kernels with the same contracts.
 void convertPixelsScalar(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount);

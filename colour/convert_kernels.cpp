@@ -4,6 +4,7 @@
 #include "base/kernel_choice.h"
 #include "colour/conversion.h"
 #include "colour/convert_kernels_x86.h"
+#include "colour/matrix_kernels_x86.h"
 
 namespace tintora {
 
@@ -22,6 +23,16 @@ std::span<const KernelInfo> convertKernels() {
     return kernels;
 }
 
+std::span<const KernelRow<MatrixConvertKernel>> matrixConvertKernels() {
+    static const KernelRow<MatrixConvertKernel> kernels[] = {
+        {"scalar", &convertMatrixPixelsScalar, true},
+#if defined(__x86_64__)
+        {"avx2", &x86::convertMatrixPixelsAvx2, cpuRuns(InstructionSet::Avx2Fma)},
+#endif
+    };
+    return kernels;
+}
+
 ConvertKernel bestConvertKernel() {
     // Chosen once: the CPU cannot change while the program runs.
     static const ConvertKernel best = fastestSupported(convertKernels(), &KernelInfo::run);
@@ -34,6 +45,12 @@ OrderedConvertKernel bestOrderedConvertKernel() {
     return best;
 }
 
+MatrixConvertKernel bestMatrixConvertKernel() {
+    static const MatrixConvertKernel best =
+        fastestSupported(matrixConvertKernels(), &KernelRow<MatrixConvertKernel>::run);
+    return best;
+}
+
 void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixelCount) {
     bestConvertKernel()(uyvy, rgb, pixelCount);
 }
@@ -41,6 +58,15 @@ void convertPixels(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixe
 void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
                    PixelOrder order) {
     bestOrderedConvertKernel()(packed, rgb, pixelCount, order);
+}
+
+void convertPixels(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
+                   PixelOrder order, const ColourMatrix& matrix) {
+    if (matrix.fixed()) {
+        bestOrderedConvertKernel()(packed, rgb, pixelCount, order);
+    } else {
+        bestMatrixConvertKernel()(packed, rgb, pixelCount, order, matrixTerms(matrix));
+    }
 }
 
 }  // namespace tintora

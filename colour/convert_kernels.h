@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/kernel_choice.h"
+#include "colour/matrix_conversion.h"
 #include "format/pixel_format.h"
 
 namespace tintora {
@@ -26,8 +28,17 @@ struct KernelInfo {
 // Every kernel built into this program, the portable scalar one first.
 std::span<const KernelInfo> convertKernels();
 
+// Same contract as the ordered kernels, under a standard matrix (convertMatrixPixelsScalar()).
+using MatrixConvertKernel = void (*)(const std::uint8_t* packed, std::uint8_t* rgb,
+                                     std::size_t pixelCount, PixelOrder order,
+                                     const MatrixTerms& terms);
+
+// Every kernel of the standard matrices built into this program, the portable one first.
+std::span<const KernelRow<MatrixConvertKernel>> matrixConvertKernels();
+
 // The fastest supported kernel, chosen once from the CPU's features.
 ConvertKernel bestConvertKernel();
 OrderedConvertKernel bestOrderedConvertKernel();
+MatrixConvertKernel bestMatrixConvertKernel();
 
 }  // namespace tintora

@@ -5,13 +5,12 @@
 
 #include "colour/conversion.h"
 #include "colour/convert_kernels_x86.h"
+#include "colour/rgb_store_avx2.h"
 
 #define TINTORA_TARGET __attribute__((target("avx2")))
 
 namespace tintora::x86 {
 namespace {
-
-constexpr char kZ = -1;  // a shuffle index that yields a zero byte
 
 // Repeats a 16-byte shuffle pattern in both 128-bit lanes.
 #define TINTORA_LANES(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
@@ -68,37 +67,7 @@ TINTORA_TARGET inline void convertSixteenGroups(const std::uint8_t* uyvy, std::u
     __m256i red0, green0, blue0, red4, green4, blue4;
     convertEightGroups(_mm256_permute2x128_si256(groups0, groups8, 0x20), red0, green0, blue0);
     convertEightGroups(_mm256_permute2x128_si256(groups0, groups8, 0x31), red4, green4, blue4);
-    // The saturating pack is the clamp to 0..255. Per lane: R and G of pixels 0-7, of pixels
-    // 8-15, and B of all sixteen, one byte per pixel and channel; each 16-byte run of output
-    // gathers its bytes from them.
-    const __m256i redGreen0 = _mm256_packus_epi16(red0, green0);
-    const __m256i redGreen8 = _mm256_packus_epi16(red4, green4);
-    const __m256i blue = _mm256_packus_epi16(blue0, blue4);
-    const __m256i run0 = _mm256_or_si256(
-        _mm256_shuffle_epi8(redGreen0,
-                            TINTORA_LANES(0, 8, kZ, 1, 9, kZ, 2, 10, kZ, 3, 11, kZ, 4, 12, kZ, 5)),
-        _mm256_shuffle_epi8(
-            blue, TINTORA_LANES(kZ, kZ, 0, kZ, kZ, 1, kZ, kZ, 2, kZ, kZ, 3, kZ, kZ, 4, kZ)));
-    const __m256i run1 = _mm256_or_si256(
-        _mm256_or_si256(
-            _mm256_shuffle_epi8(redGreen0, TINTORA_LANES(13, kZ, 6, 14, kZ, 7, 15, kZ, kZ, kZ, kZ,
-                                                         kZ, kZ, kZ, kZ, kZ)),
-            _mm256_shuffle_epi8(redGreen8, TINTORA_LANES(kZ, kZ, kZ, kZ, kZ, kZ, kZ, kZ, 0, 8, kZ,
-                                                         1, 9, kZ, 2, 10))),
-        _mm256_shuffle_epi8(
-            blue, TINTORA_LANES(kZ, 5, kZ, kZ, 6, kZ, kZ, 7, kZ, kZ, 8, kZ, kZ, 9, kZ, kZ)));
-    const __m256i run2 = _mm256_or_si256(
-        _mm256_shuffle_epi8(
-            redGreen8, TINTORA_LANES(kZ, 3, 11, kZ, 4, 12, kZ, 5, 13, kZ, 6, 14, kZ, 7, 15, kZ)),
-        _mm256_shuffle_epi8(
-            blue, TINTORA_LANES(10, kZ, kZ, 11, kZ, kZ, 12, kZ, kZ, 13, kZ, kZ, 14, kZ, kZ, 15)));
-    // The low lanes hold output bytes 0-47, the high lanes bytes 48-95.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb),
-                        _mm256_permute2x128_si256(run0, run1, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb + 32),
-                        _mm256_permute2x128_si256(run2, run0, 0x30));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb + 64),
-                        _mm256_permute2x128_si256(run1, run2, 0x31));
+    storeThirtyTwoPixels(red0, green0, blue0, red4, green4, blue4, rgb);
 }
 
 #undef TINTORA_LANES

@@ -13,11 +13,12 @@ namespace {
 // One kernel family's way into a frame: where pixel `first` starts and which kernel runs.
 using FamilyConverter = void (*)(const PixelFormat& format, const std::uint8_t* frame,
                                  std::int32_t width, std::int32_t height, std::size_t first,
-                                 std::size_t count, std::uint8_t* rgb);
+                                 std::size_t count, std::uint8_t* rgb, const ColourMatrix& matrix);
 
 void convertPackedGroups(const PixelFormat& format, const std::uint8_t* frame, std::int32_t,
-                         std::int32_t, std::size_t first, std::size_t count, std::uint8_t* rgb) {
-    bestOrderedConvertKernel()(frame + groupOffset(first), rgb, count, format.order);
+                         std::int32_t, std::size_t first, std::size_t count, std::uint8_t* rgb,
+                         const ColourMatrix& matrix) {
+    convertPixels(frame + groupOffset(first), rgb, count, format.order, matrix);
 }
 
 // Indexed by ConvertFamily.
@@ -27,9 +28,9 @@ constexpr FamilyConverter kFamilyConverters[] = {&convertPackedGroups, &convertP
 
 void convertFramePixels(const PixelFormat& format, const std::uint8_t* frame, std::int32_t width,
                         std::int32_t height, std::size_t first, std::size_t count,
-                        std::uint8_t* rgb) {
+                        std::uint8_t* rgb, const ColourMatrix& matrix) {
     kFamilyConverters[static_cast<std::size_t>(format.family)](format, frame, width, height, first,
-                                                               count, rgb);
+                                                               count, rgb, matrix);
 }
 
 }  // namespace tintora

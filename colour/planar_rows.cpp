@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "colour/conversion.h"
 #include "colour/convert_kernels.h"
 #include "colour/interleave_kernels.h"
 
@@ -60,16 +61,22 @@ static_assert(
     }(),
     "every planar row has a shape this converter reads");
 
-// Every group built here is converted by this one call, with the packed kernels' arithmetic.
-void convertGroups(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixels) {
-    bestConvertKernel()(uyvy, rgb, pixels);
+// Every group built here is converted by this one call, with the packed kernels' arithmetic
+// under the matrix.
+void convertGroups(const std::uint8_t* uyvy, std::uint8_t* rgb, std::size_t pixels,
+                   const ColourMatrix& matrix) {
+    if (matrix.fixed()) {
+        bestConvertKernel()(uyvy, rgb, pixels);
+    } else {
+        convertPixels(uyvy, rgb, pixels, PixelOrder::Uyvy, matrix);
+    }
 }
 
 }  // namespace
 
 void convertPlanarRows(const PixelFormat& format, const std::uint8_t* frame, std::int32_t width,
-                       std::int32_t height, std::size_t first, std::size_t count,
-                       std::uint8_t* rgb) {
+                       std::int32_t height, std::size_t first, std::size_t count, std::uint8_t* rgb,
+                       const ColourMatrix& matrix) {
     if (width < 1 || height < 1 || count == 0)
         return;
     const auto w = static_cast<std::size_t>(width);
@@ -126,7 +133,7 @@ void convertPlanarRows(const PixelFormat& format, const std::uint8_t* frame, std
             const std::uint8_t* y = start(ySpan, format.y, row) + col;
             const auto [cb, cr] = chromaAt(row, col);
             const std::uint8_t group[4] = {*cb, *y, *cr, *y};
-            convertGroups(group, rgb + done * 3, 1);
+            convertGroups(group, rgb + done * 3, 1, matrix);
             advance(1);
             continue;
         }
@@ -154,9 +161,9 @@ void convertPlanarRows(const PixelFormat& format, const std::uint8_t* frame, std
             if (rowByRow)
                 break;
         }
-        convertGroups(groups, rgb + runStart * 3, buffered);
+        convertGroups(groups, rgb + runStart * 3, buffered, matrix);
         if (ownChroma) {
-            convertGroups(secondGroups, secondRgb, buffered);
+            convertGroups(secondGroups, secondRgb, buffered, matrix);
             interleave.secondPixels(rgb + runStart * 3, secondRgb, buffered);
         }
     }

@@ -21,13 +21,16 @@ void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int
 }
 
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
-                 std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order) {
+                 std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order,
+                 const ColourMatrix& matrix) {
     DecodeFrameAt(fd, frameBuffer, width, height, input,
-                  frameOffset(frameNumber, frameBytes(pixelFormat(order), width, height)), order);
+                  frameOffset(frameNumber, frameBytes(pixelFormat(order), width, height)), order,
+                  matrix);
 }
 
 void DecodeFrameAt(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
-                   std::uint8_t* input, std::uint64_t offset, PixelOrder order) {
+                   std::uint8_t* input, std::uint64_t offset, PixelOrder order,
+                   const ColourMatrix& matrix) {
     const PixelFormat& format = pixelFormat(order);
     const std::size_t wanted = frameBytes(format, width, height);
     if (wanted == 0)
@@ -35,7 +38,7 @@ void DecodeFrameAt(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::i
     readPaddedFrom(fd, input, wanted, offset);
     convertFramePixels(format, input, width, height, 0,
                        static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                       frameBuffer);
+                       frameBuffer, matrix);
 }
 
 }  // namespace tintora

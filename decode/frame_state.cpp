@@ -89,7 +89,8 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
 }
 
 int FrameState::LoadFrame(const std::string& widthText, const std::string& heightText,
-                          std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink) {
+                          std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink,
+                          const ColourMatrix& matrix) {
     const FileDescriptor file(openRegularFile(CurrentFile));
     if (file.get() < 0)
         return -1;
@@ -141,10 +142,10 @@ int FrameState::LoadFrame(const std::string& widthText, const std::string& heigh
             reader_ = std::make_unique<BackgroundReader>();
         }
         DecodeFrameInSlicesAt(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_,
-                              offset, order, *sink, reader_.get());
+                              offset, order, *sink, reader_.get(), matrix);
     } else {
-        DecodeFrameAt(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, offset,
-                      order);
+        DecodeFrameAt(file.get(), FrameBuffer, FrameWidth, FrameHeight, inputBuffer_, offset, order,
+                      matrix);
     }
     layout_ = layout;
     frameOrder_ = order;

@@ -44,9 +44,10 @@ class FrameState {
     int LoadFrame(const std::string& widthText, const std::string& heightText,
                   std::uint64_t frameNumber, PixelOrder order);
     // As above, decoding in slices that are handed to `sink` as they are converted (none: as
-    // above).
+    // above), under the colour matrix.
     int LoadFrame(const std::string& widthText, const std::string& heightText,
-                  std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink);
+                  std::uint64_t frameNumber, PixelOrder order, DecodeSink* sink,
+                  const ColourMatrix& matrix = kFixedCoefficients);
     // Allocates FrameWidth x FrameHeight x 3 bytes, not initialised, together with the block the
     // file is read into. Throws Error first for a size checkFrameSize refuses; calls the
     // allocation-failure handler when the memory cannot be had.

@@ -40,15 +40,16 @@ class FinishReading {
 
 void DecodeFrameInSlices(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                          std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order,
-                         DecodeSink& sink, BackgroundReader* reader) {
+                         DecodeSink& sink, BackgroundReader* reader, const ColourMatrix& matrix) {
     DecodeFrameInSlicesAt(fd, frameBuffer, width, height, input,
                           frameOffset(frameNumber, frameBytes(pixelFormat(order), width, height)),
-                          order, sink, reader);
+                          order, sink, reader, matrix);
 }
 
 void DecodeFrameInSlicesAt(int fd, std::uint8_t* frameBuffer, std::int32_t width,
                            std::int32_t height, std::uint8_t* input, std::uint64_t offset,
-                           PixelOrder order, DecodeSink& sink, BackgroundReader* reader) {
+                           PixelOrder order, DecodeSink& sink, BackgroundReader* reader,
+                           const ColourMatrix& matrix) {
     sink.start(width, height);
     const PixelFormat& format = pixelFormat(order);
     const std::size_t wanted = frameBytes(format, width, height);
@@ -84,7 +85,7 @@ void DecodeFrameInSlicesAt(int fd, std::uint8_t* frameBuffer, std::int32_t width
             readUpTo += bytes;
         }
         std::uint8_t* rgb = frameBuffer + first * 3;
-        convertFramePixels(format, input, width, height, first, count, rgb);
+        convertFramePixels(format, input, width, height, first, count, rgb, matrix);
         sink.slice(first, rgb, count);
     }
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/colour_matrix.h"
 #include "format/pixel_format.h"
 
 namespace tintora {
@@ -28,18 +29,21 @@ inline constexpr std::size_t kDecodeSlicePixels = 32768;
 inline constexpr std::size_t kDecodeReadBytes = std::size_t{1} << 20;
 
 // Decodes frame frameNumber (from 1) of a file of width x height frames of the format `order`
-// names, as DecodeFrame does, leaving frameBuffer and `input` exactly as it leaves them; reads and
-// converts one slice at a time and gives each converted slice to `sink` as soon as it is converted.
-// A frame of more than one read's bytes is read by `reader`, when one is given, while its first
-// slices are converted; otherwise the file is read here, a read's bytes at a time.
+// names under the colour matrix, as DecodeFrame does, leaving frameBuffer and `input` exactly as it
+// leaves them; reads and converts one slice at a time and gives each converted slice to `sink` as
+// soon as it is converted. A frame of more than one read's bytes is read by `reader`, when one is
+// given, while its first slices are converted; otherwise the file is read here, a read's bytes at a
+// time.
 void DecodeFrameInSlices(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                          std::uint8_t* input, std::uint64_t frameNumber, PixelOrder order,
-                         DecodeSink& sink, BackgroundReader* reader = nullptr);
+                         DecodeSink& sink, BackgroundReader* reader = nullptr,
+                         const ColourMatrix& matrix = kFixedCoefficients);
 
 // As above, for the frame whose bytes start at `offset` (UINT64_MAX, or any offset past the file's
 // end, reads as all 255).
 void DecodeFrameInSlicesAt(int fd, std::uint8_t* frameBuffer, std::int32_t width,
                            std::int32_t height, std::uint8_t* input, std::uint64_t offset,
-                           PixelOrder order, DecodeSink& sink, BackgroundReader* reader = nullptr);
+                           PixelOrder order, DecodeSink& sink, BackgroundReader* reader = nullptr,
+                           const ColourMatrix& matrix = kFixedCoefficients);
 
 }  // namespace tintora

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
           libpng-dev libswscale-dev libavutil-dev ffmpeg fonts-noto-cjk clang libclang-rt-14-dev
           desktop-file-utils libxml2-utils groff-base
-          dpkg-dev lintian appstream file xvfb x11-utils openbox xdotool
+          dpkg-dev lintian appstream file xvfb x11-utils x11-apps openbox xdotool
           "$@")
 
 missing=()

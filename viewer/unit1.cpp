@@ -147,6 +147,8 @@ void TForm1::FormCreate() {
         QString::number(SettingsFile->readInteger(kSettingsSection, "HEIGHT", kDefaultHeight)));
     sequence_->setOrder(pixelOrderFromName(SettingsFile->readString(kViewSection, "ORDER", ""))
                             .value_or(PixelOrder::Uyvy));
+    matrix_->setMatrix(colourMatrixFromSetting(SettingsFile->readString(kViewSection, "MATRIX", ""))
+                           .value_or(ColourMatrixId::Fixed));
 
     FrameHeight = strToInt(text(Edit_Height));
     FrameWidth = strToInt(text(Edit_Width));
@@ -168,6 +170,8 @@ void TForm1::FormClose() {
         SettingsFile->writeInteger(kSettingsSection, "HEIGHT", strToInt(text(Edit_Height)));
         SettingsFile->writeString(kViewSection, "ORDER",
                                   std::string(pixelOrderName(sequence_->order())));
+        SettingsFile->writeString(kViewSection, "MATRIX",
+                                  std::string(matrix_->matrix().settingsValue));
         SettingsFile.reset();
     }
     FreeFrameBuffer();
@@ -273,7 +277,7 @@ bool TForm1::loadShownFrame() {
     const char* refusal = nullptr;
     try {
         if (LoadFrame(text(Edit_Width), text(Edit_Height), sequence_->frame(), sequence_->order(),
-                      &Image1->decodeSink()) == -1) {
+                      &Image1->decodeSink(), matrix_->matrix()) == -1) {
             refusal = kOpenFailedMessage;
         }
     } catch (const Error& e) {

@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "decode/frame_state.h"
 #include "settings/ini_file.h"
+#include "viewer/colour_matrix_view.h"
 #include "viewer/file_list_box.h"
 #include "viewer/frame_sequence_view.h"
 #include "viewer/picture_widget.h"
@@ -107,6 +108,10 @@ class TForm1 : public QMainWindow, public FrameState {
     void FrameKeyDown(int key);  // a Qt key code
     void OrderClick(PixelOrder order);
     void CandidateSize1Click();
+    // A colour matrix item decodes the frame on show, and the reference's, again under it.
+    void MatrixClick(ColourMatrixId matrix);
+    // The colour submenu and the matrix chosen.
+    ColourMatrixView& matrix() { return *matrix_; }
     // The row of labels in the strip, and the frames' items, labels and state.
     StripLabels& strip() { return *strip_; }
     FrameSequenceView& sequence() { return *sequence_; }
@@ -234,6 +239,7 @@ class TForm1 : public QMainWindow, public FrameState {
     QLabel* zoomLabel_ = nullptr;
     std::unique_ptr<StripLabels> strip_;
     std::unique_ptr<FrameSequenceView> sequence_;
+    std::unique_ptr<ColourMatrixView> matrix_;
     std::unique_ptr<ReferenceView> reference_;
 };
 

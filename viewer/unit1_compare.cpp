@@ -37,7 +37,7 @@ void TForm1::Reference1Click() {
 const char* TForm1::loadReference(const std::string& name) {
     try {
         if (!reference_->frame().load(name, FrameWidth, FrameHeight, sequence_->frame(),
-                                      frameOrder())) {
+                                      frameOrder(), matrix_->matrix())) {
             return kOpenFailedMessage;
         }
     } catch (const Error& e) {

@@ -1,5 +1,5 @@
-// Frames of the file on show in the main window: stepping keys, the pixel format and the size
-// candidate.
+// Frames of the file on show in the main window: stepping keys, the pixel format, the colour
+// matrix and the size candidate.
 #include <QLineEdit>
 
 #include "format/frame_sequence.h"
@@ -12,6 +12,10 @@ void TForm1::buildSequence(QWidget* client) {
     sequence_ = std::make_unique<FrameSequenceView>(
         View1, *strip_, [this](PixelOrder order) { guarded([this, order] { OrderClick(order); }); },
         [this] { guarded([this] { CandidateSize1Click(); }); }, this);
+    // Right after the byte-order submenu, before the candidate item.
+    matrix_ = std::make_unique<ColourMatrixView>(
+        View1, sequence_->candidateItem(),
+        [this](ColourMatrixId matrix) { guarded([this, matrix] { MatrixClick(matrix); }); }, this);
 }
 
 bool TForm1::frameOnShow() const {
@@ -59,6 +63,14 @@ void TForm1::OrderClick(PixelOrder order) {
     sequence_->setOrder(order);
     // The frame on show is decoded again at once; stepping stays as it was unless the file is
     // gone.
+    if (FrameBuffer != nullptr && CurrentFile == sequence_->shownFile() && !loadShownFrame()) {
+        FrameLoaded = false;
+    }
+}
+
+void TForm1::MatrixClick(ColourMatrixId matrix) {
+    matrix_->setMatrix(matrix);
+    // As a new order does: the frame on show, and with it the reference's, is decoded again.
     if (FrameBuffer != nullptr && CurrentFile == sequence_->shownFile() && !loadShownFrame()) {
         FrameLoaded = false;
     }

@@ -1,5 +1,5 @@
-// Speed of each conversion kernel this CPU runs, in each byte order, beside a memcpy of the same
-// traffic and libswscale.
+// Speed of each conversion kernel this CPU runs, in each byte order and under each standard colour
+// matrix, beside a memcpy of the same traffic and libswscale.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -47,6 +47,20 @@ void runOrderedKernel(benchmark::State& state, tintora::OrderedConvertKernel ker
     Buffers b(size);
     for (auto _ : state) {
         kernel(b.input.data(), b.output.data(), b.pixels, order);
+        benchmark::DoNotOptimize(b.output.data());
+        benchmark::ClobberMemory();
+    }
+    countTraffic(state, b);
+}
+
+// A standard matrix's kernel for UYVY; each should stay within 1.5 x of the time the fixed
+// coefficients' best kernel takes.
+void runMatrixKernel(benchmark::State& state, tintora::MatrixConvertKernel kernel,
+                     tintora::ColourMatrixId matrix, Size size) {
+    Buffers b(size);
+    const tintora::MatrixTerms& terms = tintora::matrixTerms(tintora::colourMatrix(matrix));
+    for (auto _ : state) {
+        kernel(b.input.data(), b.output.data(), b.pixels, tintora::PixelOrder::Uyvy, terms);
         benchmark::DoNotOptimize(b.output.data());
         benchmark::ClobberMemory();
     }
@@ -106,6 +120,18 @@ void runSwscale(benchmark::State& state, Size size) {
                                                  order, size)
                         ->Unit(benchmark::kMillisecond);
                 }
+            }
+        }
+        for (const auto& k : tintora::matrixConvertKernels()) {
+            if (!k.supported)
+                continue;
+            for (const tintora::ColourMatrix& matrix : tintora::kColourMatrices) {
+                if (matrix.fixed())
+                    continue;
+                const std::string name = "kernels/" + std::string(k.name) + "_" +
+                                         std::string(matrix.settingsValue) + suffix;
+                benchmark::RegisterBenchmark(name.c_str(), runMatrixKernel, k.run, matrix.id, size)
+                    ->Unit(benchmark::kMillisecond);
             }
         }
         benchmark::RegisterBenchmark(("kernels/memcpy_proxy" + suffix).c_str(), runMemcpyProxy,

@@ -57,6 +57,21 @@ void convertBest(benchmark::State& state) {
     setCounts(state, f);
 }
 
+// The best kernel under each colour matrix, the fixed coefficients first: each standard matrix
+// should take at most 1.5 x the fixed coefficients' time per pixel.
+void convertBestMatrix(benchmark::State& state, ColourMatrixId matrix) {
+    const Frame f = frameOf(state);
+    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
+    std::vector<std::uint8_t> output(f.outputBytes());
+    for (auto _ : state) {
+        convertPixels(input.data(), output.data(), f.pixels(), PixelOrder::Uyvy,
+                      colourMatrix(matrix));
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    setCounts(state, f);
+}
+
 void convertScalar(benchmark::State& state) {
     const Frame f = frameOf(state);
     const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
@@ -306,6 +321,13 @@ void frameSizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(convertBest)->Apply(frameSizes);
+BENCHMARK_CAPTURE(convertBestMatrix, FIXED, ColourMatrixId::Fixed)->Apply(frameSizes);
+BENCHMARK_CAPTURE(convertBestMatrix, BT601L, ColourMatrixId::Bt601Limited)->Apply(frameSizes);
+BENCHMARK_CAPTURE(convertBestMatrix, BT601F, ColourMatrixId::Bt601Full)->Apply(frameSizes);
+BENCHMARK_CAPTURE(convertBestMatrix, BT709L, ColourMatrixId::Bt709Limited)->Apply(frameSizes);
+BENCHMARK_CAPTURE(convertBestMatrix, BT709F, ColourMatrixId::Bt709Full)->Apply(frameSizes);
+BENCHMARK_CAPTURE(convertBestMatrix, BT2020L, ColourMatrixId::Bt2020Limited)->Apply(frameSizes);
+BENCHMARK_CAPTURE(convertBestMatrix, BT2020F, ColourMatrixId::Bt2020Full)->Apply(frameSizes);
 BENCHMARK(convertScalar)->Apply(frameSizes);
 BENCHMARK(copyTraffic)->Apply(frameSizes);
 BENCHMARK(convertLongDouble)->Apply(frameSizes);

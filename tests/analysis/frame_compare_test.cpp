@@ -195,6 +195,22 @@ TEST_F(FileComparerTest, PlanesOfSeveralSlicesEachAddUp) {
     EXPECT_EQ(comparer.compareWithDifference(fa.get(), fb.get(), 1), expected);
 }
 
+// The difference picture of two files under a standard matrix: 75 % yellow (191, 191, 0 under
+// BT.709 limited range) against 75 % cyan (0, 191, 190) is 128 + 4 x (191 - 0), 128 and
+// 128 + 4 x (0 - 190), clamped: 255, 128, 0. The squared errors stay those of the samples.
+TEST_F(FileComparerTest, DifferenceUnderTheMatrix) {
+    test::writeFile(dir_ / "yellow.yuv", {44, 168, 136, 168});
+    test::writeFile(dir_ / "cyan.yuv", {147, 145, 44, 145});
+    const FileDescriptor fa(::open((dir_ / "yellow.yuv").c_str(), O_RDONLY));
+    const FileDescriptor fb(::open((dir_ / "cyan.yuv").c_str(), O_RDONLY));
+    FileComparer comparer(2, 1, PixelOrder::Uyvy, colourMatrix(ColourMatrixId::Bt709Limited));
+    // Y: 23 twice; Cb: 103; Cr: 92.
+    EXPECT_EQ(comparer.compareWithDifference(fa.get(), fb.get(), 1),
+              (PlaneErrors{2 * 23 * 23, 103 * 103, 92 * 92}));
+    EXPECT_EQ(Bytes(comparer.difference(), comparer.difference() + 6),
+              (Bytes{255, 128, 0, 255, 128, 0}));
+}
+
 // ---- The kernels ----------------------------------------------------------------------------
 
 class Kernels : public ::testing::TestWithParam<SquaredErrorKernelInfo> {

@@ -48,6 +48,21 @@ TEST_F(ReferenceFrameTest, LumaAloneShowsOnlyY) {
     EXPECT_EQ(psnrText(reference.psnr()), "PSNR Y=48.13");
 }
 
+// Under BT.709 limited range, 75 % yellow (Y 168, Cb 44, Cr 136) is 191, 191, 0 (the arithmetic is
+// in tests/colour/matrix_conversion_test.cpp); against a shown 75 % cyan, 0, 191, 190, the
+// difference is 128 + 4 x (0 - 191), 128 + 0 and 128 + 4 x 190, clamped: 0, 128, 255.
+TEST_F(ReferenceFrameTest, ConvertsUnderTheMatrix) {
+    test::writeFile(dir_ / "ref.yuv", {44, 168, 136, 168});
+    ReferenceFrame reference;
+    ASSERT_TRUE(reference.load((dir_ / "ref.yuv").string(), 2, 1, 1, PixelOrder::Uyvy,
+                               colourMatrix(ColourMatrixId::Bt709Limited)));
+    EXPECT_EQ(Bytes(reference.rgb(), reference.rgb() + 6), (Bytes{191, 191, 0, 191, 191, 0}));
+    const Bytes shownCyan = {0, 191, 190, 0, 191, 190};
+    reference.makeDifference(shownCyan.data());
+    EXPECT_EQ(Bytes(reference.difference(), reference.difference() + 6),
+              (Bytes{0, 128, 255, 0, 128, 255}));
+}
+
 TEST_F(ReferenceFrameTest, AFileThatCannotBeOpenedChangesNothing) {
     test::writeFile(dir_ / "ref.yuv", {128, 128, 128, 128});
     ReferenceFrame reference;

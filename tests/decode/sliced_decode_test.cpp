@@ -1,17 +1,22 @@
 // Decoding in slices: every slice handed on in order, covering the frame once, with the pixels the
 // exact formulas give; the raw bytes kept as read, 255 past the end of the file, in any order and
-// for any frame of a file; the same whether the file is read here or ahead on the reader's thread.
+// for any frame of a file; the same whether the file is read here or ahead on the reader's thread;
+// and under a standard colour matrix on every way a frame is decoded.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "colour/matrix_conversion.h"
 #include "colour/reference_conversion.h"
 #include "decode/background_reader.h"
+#include "decode/decode_frame.h"
+#include "decode/frame_state.h"
 #include "decode/sliced_decode.h"
 #include "format/frame_geometry.h"
 #include "support/test_files.h"
@@ -182,6 +187,82 @@ INSTANTIATE_TEST_SUITE_P(
         SliceCase{"i444_odd_size", 333, 201, 333 * 201 * 3, 1, PixelOrder::I444},
         SliceCase{"y800_odd_size", 1001, 1001, 1001 * 1001, 1, PixelOrder::Y800}),
     [](const ::testing::TestParamInfo<SliceCase>& info) { return info.param.name; });
+
+class MatrixDecode : public test::TempFolderTest<::testing::TestWithParam<ColourMatrixId>> {};
+
+// A standard matrix reaches every way a frame is decoded: whole, in slices read here or ahead, and
+// through FrameState with and without a sink. 301 x 219 YVYU pixels, an odd count over three
+// slices, each the matrix's exact conversion of its samples.
+TEST_P(MatrixDecode, EveryPathConvertsUnderTheMatrix) {
+    const ColourMatrix& matrix = colourMatrix(GetParam());
+    constexpr std::int32_t kWidth = 301, kHeight = 219;
+    constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
+    std::mt19937 random(11);
+    Bytes file(frameInputBytes(kWidth, kHeight));
+    for (auto& b : file) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    const auto path = dir_ / "frame.yuv";
+    test::writeFile(path, file);
+    Bytes expected;
+    const GroupLayout at = groupLayout(PixelOrder::Yvyu);
+    for (std::size_t p = 0; p < kPixels; ++p) {
+        const std::uint8_t* g = &file[p / 2 * 4];
+        const auto rgb =
+            matrixReferencePixel(matrix, 8, g[p % 2 == 0 ? at.y0 : at.y1], g[at.cb], g[at.cr]);
+        expected.insert(expected.end(), rgb.begin(), rgb.end());
+    }
+
+    Bytes rgb(kPixels * 3), input(file.size());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    DecodeFrame(fd, rgb.data(), kWidth, kHeight, input.data(), 1, PixelOrder::Yvyu, matrix);
+    EXPECT_EQ(rgb, expected) << "whole";
+    BackgroundReader reader(5000);
+    for (BackgroundReader* ahead : {static_cast<BackgroundReader*>(nullptr), &reader}) {
+        RecordingSink sink;
+        std::fill(rgb.begin(), rgb.end(), 0);
+        DecodeFrameInSlices(fd, rgb.data(), kWidth, kHeight, input.data(), 1, PixelOrder::Yvyu,
+                            sink, ahead, matrix);
+        EXPECT_EQ(rgb, expected) << (ahead != nullptr ? "read ahead" : "read here");
+        EXPECT_EQ(sink.received, expected);
+    }
+    ::close(fd);
+
+    FrameState state;
+    state.CurrentFile = path.string();
+    RecordingSink sink;
+    for (DecodeSink* to : {static_cast<DecodeSink*>(&sink), static_cast<DecodeSink*>(nullptr)}) {
+        ASSERT_EQ(state.LoadFrame("301", "219", 1, PixelOrder::Yvyu, to, matrix), 0);
+        EXPECT_EQ(Bytes(state.FrameBuffer, state.FrameBuffer + kPixels * 3), expected)
+            << (to != nullptr ? "FrameState in slices" : "FrameState whole");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, MatrixDecode,
+                         ::testing::Values(ColourMatrixId::Bt709Limited, ColourMatrixId::Bt601Full),
+                         [](const ::testing::TestParamInfo<ColourMatrixId>& info) {
+                             return std::string(colourMatrix(info.param).settingsValue);
+                         });
+
+class PlanarUnderMatrix : public test::TempFolderTest<::testing::Test> {};
+
+// Planar rows go through the matrix too: a 2 x 2 I420 frame of Y 235, 16, 235, 16 with Cb = Cr =
+// 128 is white and black under BT.709 limited range (255 (235 - 16) / 219 = 255, and 0), where the
+// fixed coefficients leave 235 and 16.
+TEST_F(PlanarUnderMatrix, WhiteAndBlackAtTheRangeEnds) {
+    const auto path = dir_ / "frame.yuv";
+    test::writeFile(path, {235, 16, 235, 16, 128, 128});
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    Bytes rgb(12), input(6);
+    DecodeFrame(fd, rgb.data(), 2, 2, input.data(), 1, PixelOrder::I420,
+                colourMatrix(ColourMatrixId::Bt709Limited));
+    EXPECT_EQ(rgb, (Bytes{255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0}));
+    DecodeFrame(fd, rgb.data(), 2, 2, input.data(), 1, PixelOrder::I420);
+    EXPECT_EQ(rgb, (Bytes{235, 235, 235, 16, 16, 16, 235, 235, 235, 16, 16, 16}));
+    ::close(fd);
+}
 
 }  // namespace
 }  // namespace tintora

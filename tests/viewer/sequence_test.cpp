@@ -239,7 +239,8 @@ void SequenceTest::formatSettingRoundTrip() {
     form.sequence().orderItem(order)->trigger();
     QVERIFY(form.close());
     QCOMPARE(fileLines(path("tintora.ini")),
-             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=" + name}));
+             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=" + name,
+                          "MATRIX=FIXED"}));
     form_.reset();
     TForm1& next = makeShownForm();
     QCOMPARE(next.sequence().order(), order);
@@ -312,8 +313,8 @@ void SequenceTest::orderSetting() {
     QVERIFY(form.sequence().orderItem(order)->isChecked());
     form.sequence().orderItem(PixelOrder::Yvyu)->trigger();
     QVERIFY(form.close());
-    QCOMPARE(fileLines(path("tintora.ini")),
-             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=YVYU"}));
+    QCOMPARE(fileLines(path("tintora.ini")), (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288",
+                                                          "[VIEW]", "ORDER=YVYU", "MATRIX=FIXED"}));
 }
 
 void SequenceTest::candidateLabelAndItem_data() {

@@ -514,8 +514,8 @@ void Unit1Test::closeWritesSettings() {
     }
     QVERIFY(!form.isVisible());
     QVERIFY(recorders_->log.empty());
-    QCOMPARE(fileLines(settingsPath_),
-             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=486", "[VIEW]", "ORDER=UYVY"}));
+    QCOMPARE(fileLines(settingsPath_), (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=486", "[VIEW]",
+                                                    "ORDER=UYVY", "MATRIX=FIXED"}));
     QCOMPARE(form.FrameBuffer, nullptr);
 }
 
@@ -534,8 +534,8 @@ void Unit1Test::closeCreatesSettingsFolder() {
     QVERIFY(!std::filesystem::exists(path("config")));
     QVERIFY(form.close());
     QVERIFY(recorders_->log.empty());
-    QCOMPARE(fileLines(settingsPath_),
-             (QStringList{"[FORM]", "WIDTH=720", "HEIGHT=486", "[VIEW]", "ORDER=UYVY"}));
+    QCOMPARE(fileLines(settingsPath_), (QStringList{"[FORM]", "WIDTH=720", "HEIGHT=486", "[VIEW]",
+                                                    "ORDER=UYVY", "MATRIX=FIXED"}));
 }
 
 void Unit1Test::closeRefused() {

@@ -124,8 +124,8 @@ void ZoomTest::viewMenuItems() {
     QCOMPARE(form.MainMenu1->actions().at(1), form.View1->menuAction());
     QCOMPARE(form.View1->title(), QStringLiteral("表示(&V)"));
     const QList<QAction*> items = form.View1->actions();
-    // The frames' items (byte order and size candidate) follow the zoom items, then the
-    // comparison's.
+    // The frames' items (byte order, colour matrix and size candidate) follow the zoom items, then
+    // the comparison's.
     const QList<QAction*> expected = {form.ZoomIn1,
                                       form.ZoomOut1,
                                       form.ZoomActual1,
@@ -134,6 +134,7 @@ void ZoomTest::viewMenuItems() {
                                       form.Loupe1,
                                       form.sequence().separator(),
                                       form.sequence().orderMenu()->menuAction(),
+                                      form.matrix().menu()->menuAction(),
                                       form.sequence().candidateItem(),
                                       form.reference().separator(),
                                       form.reference().openItem(),

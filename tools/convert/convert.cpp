@@ -43,8 +43,8 @@ namespace {
 
 constexpr const char* kProgram = "tintora-convert";
 constexpr const char* kUsage =
-    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-p ORDER] [--frames LIST] [-j N] "
-    "[-o PATH] [-q] FILE...";
+    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-p ORDER] [-m MATRIX] [-r RANGE] "
+    "[--frames LIST] [-j N] [-o PATH] [-q] FILE...";
 
 // The most threads -j may ask for.
 constexpr unsigned kMaxJobs = 1024;
@@ -63,6 +63,10 @@ constexpr const char* kHelp =
     "                           uyvy422, yuyv422, yvyu422, yuv420p, yuv422p, yuv444p or gray.\n"
     "                           Without it, a FILE whose name holds one of these names as a\n"
     "                           word, as in clip_nv12.yuv, is read in that format\n"
+    "  -m, --matrix MATRIX      colour matrix: fixed (default, the viewer's fixed\n"
+    "                           coefficients), bt601, bt709 or bt2020\n"
+    "  -r, --range RANGE        sample range of the bt601, bt709 and bt2020 matrices: limited\n"
+    "                           (default) or full; also tv and pc\n"
     "      --frames LIST        the frames to convert: all, or numbers and ranges from 1 such\n"
     "                           as 1,3,5-9 (default: frame 1); several frames are written as\n"
     "                           NAME_0001.bmp, NAME_0002.bmp, ...\n"
@@ -195,7 +199,8 @@ class FrameWriter {
             if (!toBmp_) {
                 toBmp_ = std::make_unique<FrameToBmp>(width, height);
             }
-            if (const int error = toBmp_->writeAt(fd, output.fd(), step.offset, step.order);
+            if (const int error = toBmp_->writeAt(fd, output.fd(), step.offset, step.order,
+                                                  colourMatrix(options_.matrix));
                 error != 0) {
                 failure = std::strerror(error);
             }
@@ -206,7 +211,8 @@ class FrameWriter {
                 scratch_.reset(
                     new std::uint8_t[frameBytes(pixelFormat(step.order), width, height)]);
             }
-            DecodeFrameAt(fd, frame_.get(), width, height, scratch_.get(), step.offset, step.order);
+            DecodeFrameAt(fd, frame_.get(), width, height, scratch_.get(), step.offset, step.order,
+                          colourMatrix(options_.matrix));
             failure = writePng(frame_.get(), width, height, output.fd());
         }
         if (failure.empty()) {
@@ -650,6 +656,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
     ConvertOptions& options = parsed.options;
     bool onlyFiles = false;
+    // -m and -r name one matrix together, so they are read first and matched at the end.
+    std::string matrix = "fixed";
+    std::optional<ColourRange> range;
+    std::string rangeName;  // as the command line spelled the option
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const CommandWord word = readCommandWord(arg, onlyFiles);
@@ -671,7 +681,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         for (;;) {
             const bool takesValue = isFrameOption(name) || name == "-f" || name == "--format" ||
                                     name == "-o" || name == "--output" || name == "-j" ||
-                                    name == "--jobs";
+                                    name == "--jobs" || name == "-m" || name == "--matrix" ||
+                                    name == "-r" || name == "--range";
             if (takesValue) {
                 std::string reason;
                 value = optionValue(
@@ -691,6 +702,19 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
                                           std::to_string(kMaxJobs) + ")");
                     }
                     options.jobs = static_cast<unsigned>(jobs);
+                } else if (name == "-m" || name == "--matrix") {
+                    if (!colourMatrixFromOption(*value, ColourRange::Limited)) {
+                        return usageError("unknown colour matrix '" + *value +
+                                          "' (fixed, bt601, bt709 or bt2020)");
+                    }
+                    matrix = *value;
+                } else if (name == "-r" || name == "--range") {
+                    range = colourRangeFromOption(*value);
+                    if (!range) {
+                        return usageError("unknown range '" + *value +
+                                          "' (limited, full, tv or pc)");
+                    }
+                    rangeName = name;
                 } else if (name == "-f" || name == "--format") {
                     if (*value == "bmp") {
                         options.format = OutputFormat::Bmp;
@@ -726,6 +750,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             }
             name = std::string("-") + arg[shortRest++];
         }
+    }
+    options.matrix = *colourMatrixFromOption(matrix, range.value_or(ColourRange::Limited));
+    if (range && colourMatrix(options.matrix).fixed()) {
+        return usageError("option " + rangeName +
+                          " needs a standard matrix: -m bt601, bt709 or bt2020");
     }
     if (options.files.empty()) {
         return usageError("no FILE given");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_matrix.h"
 #include "tools/common/frame_options.h"
 
 namespace tintora {
@@ -16,6 +17,7 @@ enum class OutputFormat { Bmp, Png };
 // Without -s, each file's name must carry its size; without --frames, frame 1 only.
 struct ConvertOptions : FrameOptions {
     OutputFormat format = OutputFormat::Bmp;
+    ColourMatrixId matrix = ColourMatrixId::Fixed;  // -m and -r
     std::optional<std::string> output;  // -o: the output file, or a folder to write into
     bool quiet = false;
     unsigned jobs = 0;  // -j; 0 means one for each core

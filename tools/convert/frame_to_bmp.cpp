@@ -54,13 +54,15 @@ void FrameToBmp::readBand(int input, const PixelFormat& format, std::uint64_t fr
     }
 }
 
-int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrder order) {
+int FrameToBmp::write(int input, int output, std::uint64_t frameNumber, PixelOrder order,
+                      const ColourMatrix& matrix) {
     return writeAt(input, output,
-                   frameOffset(frameNumber, frameBytes(pixelFormat(order), width_, height_)),
-                   order);
+                   frameOffset(frameNumber, frameBytes(pixelFormat(order), width_, height_)), order,
+                   matrix);
 }
 
-int FrameToBmp::writeAt(int input, int output, std::uint64_t frameStart, PixelOrder order) {
+int FrameToBmp::writeAt(int input, int output, std::uint64_t frameStart, PixelOrder order,
+                        const ColourMatrix& matrix) {
     BmpWriter bmp(output, width_, height_);
     if (width_ == 0 || height_ == 0) {
         return bmp.finish();
@@ -86,7 +88,7 @@ int FrameToBmp::writeAt(int input, int output, std::uint64_t frameStart, PixelOr
         const std::int32_t rows = std::min(bandRows_, height_ - top);
         const std::size_t pixels = width * static_cast<std::size_t>(rows);
         readBand(input, format, frameStart, top, rows);
-        convertFramePixels(format, raw_.get(), width_, rows, 0, pixels, rgb_.get());
+        convertFramePixels(format, raw_.get(), width_, rows, 0, pixels, rgb_.get(), matrix);
         if (const int failure = bmp.fillRows(top, {bgr_.get(), bgrBytes()}, swapBand);
             failure != 0) {
             return failure;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "colour/colour_matrix.h"
 #include "format/pixel_format.h"
 
 namespace tintora {
@@ -20,13 +21,15 @@ class FrameToBmp {
     FrameToBmp(std::int32_t width, std::int32_t height, std::size_t bandBytes = kBandBytes);
 
     // Reads frame frameNumber (from 1) of the regular file `input`, of the format `order` names
-    // (bytes the file lacks read as 255, bytes past the frame are ignored) and writes the BMP file
-    // to `output` at its position. Returns 0, or the errno value of the write that failed.
-    // SIGXFSZ is ignored meanwhile, so a file-size limit gives EFBIG.
+    // (bytes the file lacks read as 255, bytes past the frame are ignored), converts it under the
+    // colour matrix and writes the BMP file to `output` at its position. Returns 0, or the errno
+    // value of the write that failed. SIGXFSZ is ignored meanwhile, so a file-size limit gives
+    // EFBIG.
     int write(int input, int output, std::uint64_t frameNumber = 1,
-              PixelOrder order = PixelOrder::Uyvy);
+              PixelOrder order = PixelOrder::Uyvy, const ColourMatrix& matrix = kFixedCoefficients);
     // As write, for the frame whose bytes start at frameStart (UINT64_MAX: past any file's end).
-    int writeAt(int input, int output, std::uint64_t frameStart, PixelOrder order);
+    int writeAt(int input, int output, std::uint64_t frameStart, PixelOrder order,
+                const ColourMatrix& matrix = kFixedCoefficients);
 
     static constexpr std::size_t kBandBytes = 64 * 1024;
 

@@ -126,8 +126,8 @@ TEST_P(ConvertCliCases, ExitStatusMessagesAndOutputs) {
 }
 
 const char* const kUsageLine =
-    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-p ORDER] [--frames LIST] [-j N] "
-    "[-o PATH] [-q] FILE...";
+    "usage: tintora-convert [-s WIDTHxHEIGHT] [-f bmp|png] [-p ORDER] [-m MATRIX] [-r RANGE] "
+    "[--frames LIST] [-j N] [-o PATH] [-q] FILE...";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
@@ -208,7 +208,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliCases, ::testing::Values(
     CliCase{"InvalidFrameList", {"--frames", "0", "seq_2x1.yuv"}, 2, "",
             {"invalid frame list '0'", kUsageLine}, {}, {"seq_2x1.bmp"}},
     CliCase{"NoJobs", {"-j", "0", "seq_2x1.yuv"}, 2, "", {"invalid number of jobs '0'"}, {},
-            {"seq_2x1.bmp"}}),
+            {"seq_2x1.bmp"}},
+    CliCase{"Matrix", {"-m", "bt709", "-r", "full", "-s", "2x1", "grey.yuv"}, 0, "", {},
+            {"grey.bmp"}, {}},
+    CliCase{"UnknownMatrix", {"-m", "bt2100", "-s", "2x1", "grey.yuv"}, 2, "",
+            {"unknown colour matrix 'bt2100' (fixed, bt601, bt709 or bt2020)", kUsageLine}, {},
+            {"grey.bmp"}},
+    CliCase{"UnknownRange", {"-m", "bt601", "--range", "studio", "-s", "2x1", "grey.yuv"}, 2,
+            "", {"unknown range 'studio' (limited, full, tv or pc)", kUsageLine}, {},
+            {"grey.bmp"}},
+    CliCase{"RangeOfTheFixedCoefficients", {"-r", "full", "-s", "2x1", "grey.yuv"}, 2, "",
+            {"option -r needs a standard matrix: -m bt601, bt709 or bt2020", kUsageLine}, {},
+            {"grey.bmp"}},
+    CliCase{"MatrixNeedsAValue", {"-s", "2x1", "grey.yuv", "--matrix"}, 2, "",
+            {"option --matrix needs a value", kUsageLine}, {}, {"grey.bmp"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -376,6 +389,70 @@ TEST_F(ConvertCli, PngHoldsTheExactFrame) {
     ASSERT_TRUE(cut);
     EXPECT_EQ(*cut, (Bytes{194, 0, 15, 255, 164, 254}));
 }
+
+// A 4 x 1 frame of two groups under -m and -r: the BMP (B, G, R) and the PNG (R, G, B) hold the
+// pixels worked out by hand (see tests/colour/matrix_conversion_test.cpp for the arithmetic).
+struct MatrixCase {
+    const char* name;
+    std::vector<std::string> options;
+    Bytes frame;
+    Bytes rgb;  // four pixels
+};
+
+void PrintTo(const MatrixCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConvertMatrices : public ConvertCli, public ::testing::WithParamInterface<MatrixCase> {};
+
+TEST_P(ConvertMatrices, PicturesHoldTheMatrixColours) {
+    const MatrixCase& c = GetParam();
+    writeFile(dir_ / "bars.yuv", c.frame);
+    for (const char* format : {"bmp", "png"}) {
+        std::vector<std::string> args = {"-q", "-f", format, "-s", "4x1"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("bars.yuv");
+        const Outcome outcome = run(args);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+    }
+    const Bytes bmp = readFile(dir_ / "bars.bmp");
+    ASSERT_EQ(bmp.size(), 54u + 12u);
+    Bytes bgr;
+    for (std::size_t p = 0; p < 4; ++p) {
+        bgr.insert(bgr.end(), {c.rgb[p * 3 + 2], c.rgb[p * 3 + 1], c.rgb[p * 3]});
+    }
+    EXPECT_EQ(Bytes(bmp.begin() + 54, bmp.end()), bgr);
+    std::uint32_t width = 0, height = 0;
+    const auto png = readRgbPng(dir_ / "bars.png", width, height);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(*png, c.rgb);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertMatrices, ::testing::Values(
+    // 75 % yellow and cyan bars.
+    MatrixCase{"Bt709Limited", {"-m", "bt709"},
+               {44, 168, 136, 168, 147, 145, 44, 145},
+               {191, 191, 0, 191, 191, 0, 0, 191, 190, 0, 191, 190}},
+    MatrixCase{"Bt709TvInAnyCase", {"--matrix=BT709", "--range=TV"},
+               {44, 168, 136, 168, 147, 145, 44, 145},
+               {191, 191, 0, 191, 191, 0, 0, 191, 190, 0, 191, 190}},
+    MatrixCase{"Bt709InYuy2Order", {"-p", "yuy2", "-mbt709", "-rlimited"},
+               {168, 44, 168, 136, 145, 147, 145, 44},
+               {191, 191, 0, 191, 191, 0, 0, 191, 190, 0, 191, 190}},
+    // Blue 221.5 and green 18.5 exactly: the halves round up.
+    MatrixCase{"Bt601FullHalvesRoundUp", {"-m", "bt601", "-r", "pc"},
+               {253, 0, 0, 0, 178, 0, 78, 0},
+               {0, 48, 222, 0, 48, 222, 0, 19, 89, 0, 19, 89}},
+    // White, black, and a green of 62.99999996.
+    MatrixCase{"Bt2020Limited", {"-r", "limited", "-m", "bt2020"},
+               {128, 235, 128, 16, 40, 103, 213, 103},
+               {255, 255, 255, 0, 0, 0, 244, 62, 0, 244, 62, 0}},
+    MatrixCase{"Bt2020Full", {"-m", "bt2020", "-r", "full"},
+               {50, 100, 200, 100, 255, 30, 0, 30},
+               {206, 72, 0, 206, 72, 0, 0, 82, 255, 0, 82, 255}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A write that fails part-way leaves the earlier file untouched and no temporary file behind;
 // a later run replaces it.

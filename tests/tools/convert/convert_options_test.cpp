@@ -204,6 +204,51 @@ INSTANTIATE_TEST_SUITE_P(
                                {"-q", "-"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct MatrixOptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    ColourMatrixId matrix;
+};
+
+void PrintTo(const MatrixOptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MatrixOptions : public ::testing::TestWithParam<MatrixOptionCase> {};
+
+// -m and -r, in every form and either order, name one matrix.
+TEST_P(MatrixOptions, NameTheMatrix) {
+    const auto& c = GetParam();
+    const auto parsed = parseCommandLine(c.args);
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Convert) << parsed.error;
+    EXPECT_EQ(parsed.options.matrix, c.matrix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, MatrixOptions,
+    ::testing::Values(
+        MatrixOptionCase{"Default", {"a_2x1.yuv"}, ColourMatrixId::Fixed},
+        MatrixOptionCase{"Fixed", {"-m", "fixed", "a_2x1.yuv"}, ColourMatrixId::Fixed},
+        MatrixOptionCase{
+            "LimitedByDefault", {"-m", "bt601", "a_2x1.yuv"}, ColourMatrixId::Bt601Limited},
+        MatrixOptionCase{
+            "RangeFirst", {"-r", "full", "-m", "bt601", "a_2x1.yuv"}, ColourMatrixId::Bt601Full},
+        MatrixOptionCase{"LongWithEquals",
+                         {"--matrix=bt709", "--range=full", "a_2x1.yuv"},
+                         ColourMatrixId::Bt709Full},
+        MatrixOptionCase{"LongSeparate",
+                         {"--matrix", "bt709", "--range", "tv", "a_2x1.yuv"},
+                         ColourMatrixId::Bt709Limited},
+        MatrixOptionCase{
+            "ShortAttachedAnyCase", {"-mBT2020", "-rPC", "a_2x1.yuv"}, ColourMatrixId::Bt2020Full},
+        MatrixOptionCase{"ShortGrouped",
+                         {"-qm", "bt2020", "-qr", "limited", "a_2x1.yuv"},
+                         ColourMatrixId::Bt2020Limited},
+        MatrixOptionCase{"LastOneCounts",
+                         {"-m", "bt601", "-r", "full", "-m", "bt709", "a_2x1.yuv"},
+                         ColourMatrixId::Bt709Full}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The progress line, shown for several files on a terminal, is rewritten in place, cleared
 // before a message, and cleared at the end.
 class Progress : public test::TempFolderTest<> {
