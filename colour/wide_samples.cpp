@@ -4,6 +4,7 @@
 #include "colour/wide_samples.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "colour/wide_conversion.h"
 
@@ -12,8 +13,9 @@ namespace tintora {
 namespace {
 
 // Pixels unpacked before the kernel runs: few enough that the groups and their RGB stay within a
-// core's first-level cache.
-constexpr std::size_t kChunkPixels = 1024;
+// core's first-level cache, and a multiple of six, so that every run of v210 fields after a row's
+// first starts on a whole word.
+constexpr std::size_t kChunkPixels = 1008;
 
 // The formats this family converts hold Y and chroma, 10-bit, in 16-bit words or in fields of
 // 32-bit words, with chroma covering one or two columns.
@@ -65,6 +67,81 @@ class SlotReader {
     int shift_;
 };
 
+std::uint16_t loadWord(const std::uint8_t* at) {
+    std::uint16_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Groups of `pairs` pixel pairs from pixel x (even) of a row whose samples are 16-bit words, Y
+// every YStep words and chroma every ChromaStep words: written out for each layout, so that the
+// compiler knows the strides.
+template <std::size_t YStep, std::size_t ChromaStep>
+void unpackWordPairs(const SampleRun& y, const SampleRun& cb, const SampleRun& cr, std::size_t x,
+                     std::size_t pairs, unsigned shift, std::uint16_t* groups) {
+    const std::uint8_t* luma = y.row + y.first + x * y.step;
+    const std::uint8_t* blue = cb.row + cb.first + x / 2 * cb.step;
+    const std::uint8_t* red = cr.row + cr.first + x / 2 * cr.step;
+    for (std::size_t p = 0; p < pairs; ++p) {
+        groups[4 * p] =
+            static_cast<std::uint16_t>((loadWord(blue + 2 * ChromaStep * p) >> shift) & 1023u);
+        groups[4 * p + 1] =
+            static_cast<std::uint16_t>((loadWord(luma + 4 * YStep * p) >> shift) & 1023u);
+        groups[4 * p + 2] =
+            static_cast<std::uint16_t>((loadWord(red + 2 * ChromaStep * p) >> shift) & 1023u);
+        groups[4 * p + 3] = static_cast<std::uint16_t>(
+            (loadWord(luma + 4 * YStep * p + 2 * YStep) >> shift) & 1023u);
+    }
+}
+
+// `count` 10-bit fields of a row from field `first` on, three to a little-endian 32-bit word.
+void unpackFields(const std::uint8_t* row, std::size_t first, std::size_t count,
+                  std::uint16_t* out) {
+    const auto fieldAt = [row](std::size_t f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, row + f / 3 * 4, sizeof bits);
+        return static_cast<std::uint16_t>((bits >> (f % 3 * 10)) & 1023u);
+    };
+    std::size_t f = first;
+    const std::size_t end = first + count;
+    for (; f < end && f % 3 != 0; ++f)
+        *out++ = fieldAt(f);
+    for (const std::uint8_t* word = row + f / 3 * 4; f + 3 <= end; f += 3, word += 4, out += 3) {
+        std::uint32_t bits;
+        std::memcpy(&bits, word, sizeof bits);
+        out[0] = static_cast<std::uint16_t>(bits & 1023u);
+        out[1] = static_cast<std::uint16_t>((bits >> 10) & 1023u);
+        out[2] = static_cast<std::uint16_t>((bits >> 20) & 1023u);
+    }
+    for (; f < end; ++f)
+        *out++ = fieldAt(f);
+}
+
+// How a format's pixel pairs become groups.
+enum class PairShape {
+    Slots,        // any layout, slot by slot
+    FieldGroups,  // fields already in group order Cb Y0 Cr Y1 (v210)
+    PlanarWords,  // Y words in a row, chroma words in planes of their own (I010, I210)
+    PairedWords,  // Y words in a row, chroma in pairs of words (P010)
+    PackedWords,  // groups of words Y0 Cb Y1 Cr (Y210)
+};
+
+PairShape pairShape(const PixelFormat& f) {
+    if (f.fieldsPerWord == 3 && f.y.plane == f.cb.plane && f.cb.plane == f.cr.plane &&
+        f.cb.offset == 0 && f.y.offset == 1 && f.cr.offset == 2 && f.y.step == 2 &&
+        f.cb.step == 4 && f.cr.step == 4)
+        return PairShape::FieldGroups;
+    if (f.fieldsPerWord != 0 || f.bytesPerSample != 2)
+        return PairShape::Slots;
+    if (f.y.step == 2 && f.cb.step == 2 && f.cr.step == 2)
+        return PairShape::PlanarWords;
+    if (f.y.step == 2 && f.cb.step == 4 && f.cr.step == 4)
+        return PairShape::PairedWords;
+    if (f.y.step == 4 && f.cb.step == 8 && f.cr.step == 8)
+        return PairShape::PackedWords;
+    return PairShape::Slots;
+}
+
 }  // namespace
 
 void convertWideSamples(const PixelFormat& format, const std::uint8_t* frame, std::int32_t width,
@@ -91,6 +168,7 @@ void convertWideSamples(const PixelFormat& format, const std::uint8_t* frame, st
     // A group for each pair of pixels, or with chroma of each pixel's own, a group for each pixel
     // whose second pixel is dropped.
     const bool ownChroma = shiftX == 0;
+    const PairShape shape = pairShape(format);
     alignas(64) std::uint16_t groups[kChunkPixels * 4];
     alignas(64) std::uint8_t doubled[kChunkPixels * 6];
     std::size_t done = 0;
@@ -127,8 +205,27 @@ void convertWideSamples(const PixelFormat& format, const std::uint8_t* frame, st
             }
             continue;
         } else {
+            // Whole pairs by the layout's own loop; a row's last, odd pixel slot by slot.
+            const std::size_t whole = n / 2;
+            const auto shift = static_cast<unsigned>(format.bitShift);
+            switch (shape) {
+                case PairShape::FieldGroups:
+                    unpackFields(y.row, 2 * col, 4 * whole, groups);
+                    break;
+                case PairShape::PlanarWords:
+                    unpackWordPairs<1, 1>(y, cb, cr, col, whole, shift, groups);
+                    break;
+                case PairShape::PairedWords:
+                    unpackWordPairs<1, 2>(y, cb, cr, col, whole, shift, groups);
+                    break;
+                case PairShape::PackedWords:
+                    unpackWordPairs<2, 4>(y, cb, cr, col, whole, shift, groups);
+                    break;
+                case PairShape::Slots:
+                    break;
+            }
             const std::size_t pairs = (n + 1) / 2;
-            for (std::size_t p = 0; p < pairs; ++p) {
+            for (std::size_t p = shape == PairShape::Slots ? 0 : whole; p < pairs; ++p) {
                 const std::size_t x = col + 2 * p;
                 const std::size_t chroma = x >> 1;
                 groups[4 * p] = read(cb, chroma);
