@@ -6,12 +6,13 @@
 #include "base/file_input.h"
 #include "colour/conversion.h"
 #include "format/frame_geometry.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                  std::uint8_t* input) {
-    const std::size_t wanted = frameInputBytes(width, height);
+    const std::size_t wanted = frameBytes(pixelFormat(PixelOrder::Uyvy), width, height);
     if (wanted == 0)
         return;
     // Read the whole frame at once where the system allows; bytes the file lacks read as 255.

@@ -10,7 +10,7 @@ namespace tintora {
 
 // Decodes one width x height frame from an open file descriptor, reading from its current
 // position. Bytes the file lacks count as 255; bytes past the frame are not read. `input` is a
-// scratch buffer of at least frameInputBytes(width, height) bytes, reused between loads.
+// scratch buffer of at least one UYVY frame's bytes (frameBytes), reused between loads.
 void DecodeFrame(int fd, std::uint8_t* frameBuffer, std::int32_t width, std::int32_t height,
                  std::uint8_t* input);
 

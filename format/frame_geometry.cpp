@@ -26,10 +26,6 @@ void checkFrameSize(std::int32_t width, std::int32_t height) {
     }
 }
 
-std::size_t frameInputBytes(std::int32_t width, std::int32_t height) {
-    return frameBytes(pixelFormat(PixelOrder::Uyvy), width, height);
-}
-
 std::size_t frameBufferBytes(std::int32_t width, std::int32_t height) {
     if (width < 1 || height < 1)
         return 0;

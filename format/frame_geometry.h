@@ -14,9 +14,7 @@ bool frameSizeAccepted64(std::uint64_t width, std::uint64_t height);
 // Throws Error(FrameSizeRefused) with width and height unless frameSizeAccepted(width, height).
 void checkFrameSize(std::int32_t width, std::int32_t height);
 
-// Bytes of UYVY input one frame occupies (whole groups; frameBytes gives any format's), and bytes
-// of its RGB buffer.
-std::size_t frameInputBytes(std::int32_t width, std::int32_t height);
+// Bytes of one frame's RGB buffer (frameBytes gives a frame's bytes in a file, in any format).
 std::size_t frameBufferBytes(std::int32_t width, std::int32_t height);
 
 // Frames a file of fileLength bytes holds: max(1, ceil(fileLength / frameBytes)). A last frame

@@ -166,7 +166,7 @@ void decodeFromFile(benchmark::State& state) {
         return;
     }
     std::fclose(file);
-    std::vector<std::uint8_t> input(frameInputBytes(f.width, f.height));
+    std::vector<std::uint8_t> input(frameBytes(pixelFormat(PixelOrder::Uyvy), f.width, f.height));
     std::vector<std::uint8_t> output(frameBufferBytes(f.width, f.height));
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -183,7 +183,8 @@ void decodeFromFile(benchmark::State& state) {
 // from its offset: should cost per frame what decodeFromFile costs for a one-frame file.
 void decodeLaterFrames(benchmark::State& state) {
     const Frame f = frameOf(state);
-    const std::size_t frameBytes = frameInputBytes(f.width, f.height);
+    const std::size_t frameBytes =
+        tintora::frameBytes(pixelFormat(PixelOrder::Uyvy), f.width, f.height);
     constexpr std::uint64_t kStepped = 4;
     const std::uint64_t frames = (std::uint64_t{2} << 30) / frameBytes + kStepped;
     const std::string path = "/tmp/tintora-bench-long-" + std::to_string(getpid()) + ".yuv";

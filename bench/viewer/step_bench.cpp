@@ -27,6 +27,7 @@
 #include "decode/decode_frame.h"
 #include "decode/sliced_decode.h"
 #include "format/frame_geometry.h"
+#include "format/pixel_format.h"
 #include "picture/bitmap.h"
 #include "picture/expand_kernels.h"
 #include "viewer/application.h"
@@ -87,7 +88,8 @@ void memcpyProxy(benchmark::State& state, Size size) {
 // Opening a page-cached frame file and decoding it, as a load does once its buffers exist.
 void decodeFrame(benchmark::State& state, Size size) {
     const Fixture& f = fixtureFor(size);
-    std::vector<std::uint8_t> input(frameInputBytes(size.width, size.height));
+    std::vector<std::uint8_t> input(
+        frameBytes(pixelFormat(PixelOrder::Uyvy), size.width, size.height));
     std::vector<std::uint8_t> output(frameBufferBytes(size.width, size.height));
     const std::string& path = f.frames->files().front();
     for (auto _ : state) {
@@ -104,7 +106,8 @@ void decodeFrame(benchmark::State& state, Size size) {
 // file cache, the part of a step no conversion can shorten.
 void readFrame(benchmark::State& state, Size size) {
     const std::vector<std::string>& files = fixtureFor(size).frames->files();
-    std::vector<std::uint8_t> input(frameInputBytes(size.width, size.height));
+    std::vector<std::uint8_t> input(
+        frameBytes(pixelFormat(PixelOrder::Uyvy), size.width, size.height));
     std::size_t next = 0;
     for (auto _ : state) {
         const int fd = ::open(files[next++ % files.size()].c_str(), O_RDONLY | O_CLOEXEC);
@@ -118,7 +121,8 @@ void readFrame(benchmark::State& state, Size size) {
 
 // Converting a frame whose bytes are in memory already: the conversion's own part of a step.
 void convertFrame(benchmark::State& state, Size size) {
-    std::vector<std::uint8_t> input(frameInputBytes(size.width, size.height), 0x5A);
+    std::vector<std::uint8_t> input(
+        frameBytes(pixelFormat(PixelOrder::Uyvy), size.width, size.height), 0x5A);
     std::vector<std::uint8_t> output(frameBufferBytes(size.width, size.height));
     for (auto _ : state) {
         convertPixels(input.data(), output.data(), size.pixels());
@@ -243,7 +247,8 @@ void decodeInSlices(benchmark::State& state, Size size) {
         void slice(std::size_t, const std::uint8_t*, std::size_t) override {}
     } sink;
     BackgroundReader reader;
-    std::vector<std::uint8_t> input(frameInputBytes(size.width, size.height));
+    std::vector<std::uint8_t> input(
+        frameBytes(pixelFormat(PixelOrder::Uyvy), size.width, size.height));
     std::vector<std::uint8_t> output(frameBufferBytes(size.width, size.height));
     const std::string& path = fixtureFor(size).frames->files().front();
     for (auto _ : state) {

@@ -17,6 +17,7 @@
 
 #include "colour/reference_conversion.h"
 #include "format/frame_geometry.h"
+#include "format/pixel_format.h"
 
 namespace tintora {
 namespace {
@@ -44,7 +45,7 @@ class DecodeFrameTest : public ::testing::Test {
 
     // Decodes with exactly-sized heap buffers and returns the RGB bytes.
     static std::vector<std::uint8_t> decode(int fd, int width, int height) {
-        std::vector<std::uint8_t> input(frameInputBytes(width, height));
+        std::vector<std::uint8_t> input(frameBytes(pixelFormat(PixelOrder::Uyvy), width, height));
         std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
         DecodeFrame(fd, rgb.data(), width, height, input.data());
         return rgb;

@@ -19,6 +19,7 @@
 #include "decode/frame_state.h"
 #include "decode/sliced_decode.h"
 #include "format/frame_geometry.h"
+#include "format/pixel_format.h"
 #include "support/test_files.h"
 
 namespace tintora {
@@ -81,7 +82,8 @@ TEST_P(SlicedDecodeTest, HandsOnEverySliceOfTheExactFrame) {
     const auto path = dir_ / "frame.yuv";
     test::writeFile(path, file);
     const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
-    const std::size_t frameBytes = frameInputBytes(c.width, c.height);
+    const std::size_t frameBytes =
+        tintora::frameBytes(pixelFormat(PixelOrder::Uyvy), c.width, c.height);
     // The frame's raw bytes: its part of the file, then 255s.
     Bytes raw(frameBytes, 0xFF);
     const std::size_t start = (c.frameNumber - 1) * frameBytes;
@@ -198,7 +200,7 @@ TEST_P(MatrixDecode, EveryPathConvertsUnderTheMatrix) {
     constexpr std::int32_t kWidth = 301, kHeight = 219;
     constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
     std::mt19937 random(11);
-    Bytes file(frameInputBytes(kWidth, kHeight));
+    Bytes file(frameBytes(pixelFormat(PixelOrder::Uyvy), kWidth, kHeight));
     for (auto& b : file) {
         b = static_cast<std::uint8_t>(random());
     }

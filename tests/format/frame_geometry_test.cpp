@@ -1,4 +1,4 @@
-// Tests of frame geometry: the bytes a frame takes in a file and in its RGB buffer.
+// Tests of frame geometry: the bytes a frame takes in its RGB buffer.
 #include "format/frame_geometry.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +6,8 @@
 namespace tintora {
 namespace {
 
-TEST(FrameSizes, CountWholeGroupsAndRgbBytes) {
-    EXPECT_EQ(frameInputBytes(720, 486), 720u * 486 * 2);
-    EXPECT_EQ(frameInputBytes(3, 3), 20u);
-    EXPECT_EQ(frameInputBytes(1, 1), 4u);
+// A frame's bytes in a file are its pixel format's (see pixel_format_test.cpp).
+TEST(FrameSizes, CountRgbBytes) {
     EXPECT_EQ(frameBufferBytes(720, 486), 720u * 486 * 3);
     EXPECT_EQ(frameBufferBytes(3, 3), 27u);
 }

@@ -23,6 +23,7 @@
 #include "colour/reference_conversion.h"
 #include "decode/decode_frame.h"
 #include "format/frame_geometry.h"
+#include "format/pixel_format.h"
 #include "picture/bmp_file.h"
 #include "support/bmp_model.h"
 #include "support/child_process.h"
@@ -325,7 +326,7 @@ Bytes pseudoRandomBytes(std::size_t count) {
 // The frame as the viewer decodes it, from the same file.
 Bytes viewerFrame(const fs::path& input, std::int32_t width, std::int32_t height) {
     Bytes frame(frameBufferBytes(width, height));
-    Bytes scratch(frameInputBytes(width, height));
+    Bytes scratch(frameBytes(pixelFormat(PixelOrder::Uyvy), width, height));
     const int fd = ::open(input.c_str(), O_RDONLY);
     EXPECT_GE(fd, 0);
     DecodeFrame(fd, frame.data(), width, height, scratch.data());

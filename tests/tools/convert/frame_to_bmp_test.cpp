@@ -2,6 +2,7 @@
 // bitmap, save it): odd widths whose UYVY groups straddle rows, bands of a few rows, padded rows,
 // and files that are short, empty or too long.
 #include "tools/convert/frame_to_bmp.h"
+#include "format/pixel_format.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST_P(FrameToBmpBands, WritesTheViewersSaveByteForByte) {
     const int in = ::open(inputPath.c_str(), O_RDONLY);
     ASSERT_GE(in, 0);
     Bytes frame(frameBufferBytes(c.width, c.height));
-    Bytes scratch(frameInputBytes(c.width, c.height));
+    Bytes scratch(frameBytes(pixelFormat(PixelOrder::Uyvy), c.width, c.height));
     DecodeFrame(in, frame.data(), c.width, c.height, scratch.data());
     saveFrameAsBmp(frame.data(), c.width, c.height, (dir_ / "saved.bmp").string());
 
