@@ -243,20 +243,11 @@ TEST_P(KernelTest, StaysWithinInputAndOutputThatBorderInaccessiblePages) {
     GuardedBlock inBlock(2), outBlock(3);
     ASSERT_TRUE(inBlock.ok() && outBlock.ok());
     for (std::size_t count : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 96, 97, 1001, 1024}) {
-        const std::size_t inBytes = (count + 1) / 2 * 4, outBytes = count * 3;
-        const std::vector<std::uint8_t> input = randomBytes(inBytes, rng);
-        const std::vector<std::uint8_t> want = expected(input.data(), count);
-        // Both ends at the page after, then both starts at the page before.
-        for (bool atEnd : {true, false}) {
-            std::uint8_t* in = atEnd ? inBlock.end() - inBytes : inBlock.begin();
-            std::uint8_t* out = atEnd ? outBlock.end() - outBytes : outBlock.begin();
-            std::copy(input.begin(), input.end(), in);
-
-            run(in, out, count);
-
-            ASSERT_TRUE(std::equal(want.begin(), want.end(), out))
-                << count << " pixels, " << (atEnd ? "at the end" : "at the start");
-        }
+        const std::vector<std::uint8_t> input = randomBytes((count + 1) / 2 * 4, rng);
+        ASSERT_TRUE(test::convertsBetweenGuards(
+            inBlock, outBlock, input, expected(input.data(), count),
+            [&](const std::uint8_t* in, std::uint8_t* out) { run(in, out, count); }))
+            << count << " pixels";
     }
 }
 

@@ -271,19 +271,13 @@ TEST_P(KernelOrders, StayWithinInputAndOutputThatBorderInaccessiblePages) {
     test::GuardedBlock inBlock(2), outBlock(3);
     ASSERT_TRUE(inBlock.ok() && outBlock.ok());
     for (std::size_t count : {1, 31, 32, 33, 63, 64, 65, 1001, 1024}) {
-        const std::size_t inBytes = (count + 1) / 2 * 4, outBytes = count * 3;
-        const std::vector<std::uint8_t> input = test::randomBytes(inBytes, rng);
-        const std::vector<std::uint8_t> want = referenceRgb(matrix, input.data(), count, c.order);
-        for (bool atEnd : {true, false}) {
-            std::uint8_t* in = atEnd ? inBlock.end() - inBytes : inBlock.begin();
-            std::uint8_t* out = atEnd ? outBlock.end() - outBytes : outBlock.begin();
-            std::copy(input.begin(), input.end(), in);
-
-            c.kernel.run(in, out, count, c.order.order, matrixTerms(matrix));
-
-            ASSERT_TRUE(std::equal(want.begin(), want.end(), out))
-                << count << " pixels, " << (atEnd ? "at the end" : "at the start");
-        }
+        const std::vector<std::uint8_t> input = test::randomBytes((count + 1) / 2 * 4, rng);
+        ASSERT_TRUE(test::convertsBetweenGuards(
+            inBlock, outBlock, input, referenceRgb(matrix, input.data(), count, c.order),
+            [&](const std::uint8_t* in, std::uint8_t* out) {
+                c.kernel.run(in, out, count, c.order.order, matrixTerms(matrix));
+            }))
+            << count << " pixels";
     }
 }
 

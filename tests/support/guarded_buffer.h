@@ -2,9 +2,11 @@
 // a check that the bytes around an output were left alone.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -49,6 +51,27 @@ class GuardedBlock {
     std::size_t size_;
     std::uint8_t* base_ = nullptr;
 };
+
+// Places `input` in inBlock and an output of want.size() bytes in outBlock so that both end where
+// the page after begins, runs convert(in, out) and compares the output with `want`; then the same
+// with both starting where the page before ends. A step past either end faults.
+template <typename Sample, typename Convert>
+::testing::AssertionResult convertsBetweenGuards(const GuardedBlock& inBlock,
+                                                 const GuardedBlock& outBlock,
+                                                 const std::vector<Sample>& input,
+                                                 const std::vector<std::uint8_t>& want,
+                                                 Convert convert) {
+    const std::size_t inBytes = input.size() * sizeof(Sample);
+    for (const bool atEnd : {true, false}) {
+        auto* in = reinterpret_cast<Sample*>(atEnd ? inBlock.end() - inBytes : inBlock.begin());
+        std::uint8_t* out = atEnd ? outBlock.end() - want.size() : outBlock.begin();
+        std::copy(input.begin(), input.end(), in);
+        convert(in, out);
+        if (!std::equal(want.begin(), want.end(), out))
+            return ::testing::AssertionFailure() << (atEnd ? "at the end" : "at the start");
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // `n` bytes drawn one at a time from `random`.
 inline std::vector<std::uint8_t> randomBytes(std::size_t n, std::mt19937& random) {
