@@ -37,6 +37,18 @@ Frame frameOf(const benchmark::State& state) {
     return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
 }
 
+// A frame of the state's size: its random UYVY bytes and a buffer for its RGB.
+struct FrameBuffers {
+    Frame frame;
+    std::vector<std::uint8_t> input;
+    std::vector<std::uint8_t> output;
+};
+
+FrameBuffers frameBuffers(const benchmark::State& state) {
+    const Frame f = frameOf(state);
+    return {f, randomFrame(f.inputBytes()), std::vector<std::uint8_t>(f.outputBytes())};
+}
+
 // Bytes read plus bytes written per frame, and pixels per frame.
 void setCounts(benchmark::State& state, const Frame& f) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -46,9 +58,7 @@ void setCounts(benchmark::State& state, const Frame& f) {
 }
 
 void convertBest(benchmark::State& state) {
-    const Frame f = frameOf(state);
-    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
-    std::vector<std::uint8_t> output(f.outputBytes());
+    auto [f, input, output] = frameBuffers(state);
     for (auto _ : state) {
         convertPixels(input.data(), output.data(), f.pixels());
         benchmark::DoNotOptimize(output.data());
@@ -60,9 +70,7 @@ void convertBest(benchmark::State& state) {
 // The best kernel under each colour matrix, the fixed coefficients first: each standard matrix
 // should take at most 1.5 x the fixed coefficients' time per pixel.
 void convertBestMatrix(benchmark::State& state, ColourMatrixId matrix) {
-    const Frame f = frameOf(state);
-    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
-    std::vector<std::uint8_t> output(f.outputBytes());
+    auto [f, input, output] = frameBuffers(state);
     for (auto _ : state) {
         convertPixels(input.data(), output.data(), f.pixels(), PixelOrder::Uyvy,
                       colourMatrix(matrix));
@@ -73,9 +81,7 @@ void convertBestMatrix(benchmark::State& state, ColourMatrixId matrix) {
 }
 
 void convertScalar(benchmark::State& state) {
-    const Frame f = frameOf(state);
-    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
-    std::vector<std::uint8_t> output(f.outputBytes());
+    auto [f, input, output] = frameBuffers(state);
     for (auto _ : state) {
         convertPixelsScalar(input.data(), output.data(), f.pixels());
         benchmark::DoNotOptimize(output.data());
@@ -87,9 +93,7 @@ void convertScalar(benchmark::State& state) {
 // The same memory traffic with no arithmetic, over the same two blocks: the input is read
 // (w * h * 2 bytes) and the output written (w * h * 3 bytes).
 void copyTraffic(benchmark::State& state) {
-    const Frame f = frameOf(state);
-    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
-    std::vector<std::uint8_t> output(f.outputBytes());
+    auto [f, input, output] = frameBuffers(state);
     for (auto _ : state) {
         bench::copyTraffic(input, output);
         benchmark::DoNotOptimize(output.data());
@@ -106,9 +110,7 @@ std::uint8_t clampLong(long double value) {
 
 // A plain per-pixel evaluation of the formulas in long double, as a naive port would do it.
 void convertLongDouble(benchmark::State& state) {
-    const Frame f = frameOf(state);
-    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
-    std::vector<std::uint8_t> output(f.outputBytes());
+    auto [f, input, output] = frameBuffers(state);
     for (auto _ : state) {
         std::uint8_t* out = output.data();
         for (std::size_t g = 0; g < f.pixels() / 2; ++g) {
@@ -130,9 +132,7 @@ void convertLongDouble(benchmark::State& state) {
 
 // libswscale's UYVY422 to RGB24, nearest-point scaling at the same size, one thread.
 void convertSwscale(benchmark::State& state) {
-    const Frame f = frameOf(state);
-    const std::vector<std::uint8_t> input = randomFrame(f.inputBytes());
-    std::vector<std::uint8_t> output(f.outputBytes());
+    auto [f, input, output] = frameBuffers(state);
     SwsContext* context = bench::uyvyToRgb24Context(f.width, f.height);
     if (context == nullptr) {
         state.SkipWithError("libswscale refused the conversion");
