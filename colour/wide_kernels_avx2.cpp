@@ -69,16 +69,14 @@ TINTORA_TARGET inline Pixels convertFixedSet(const GroupSet& set) {
     const __m256i d = _mm256_sub_epi16(set.chroma, _mm256_set1_epi16(kWideChromaCentre));
     const __m256i db = _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(1, 0)));
     const __m256i dr = _mm256_srai_epi32(d, 16);
-    const __m256i redN = _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(0, kWideRedDr)));
     const __m256i greenN =
         _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(kWideGreenDb, kWideGreenDr)));
     const __m256i blueN =
         _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(kWideBlueDb, kWideBlueDr)));
     const __m256i greenTie =
         _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(kWideGreenTieDb, kWideGreenTieDr)));
-    const __m256i red = _mm256_add_epi32(
-        dr,
-        decimalTerm(redN, _mm256_castsi256_ps(_mm256_cmpgt_epi32(redN, _mm256_setzero_si256()))));
+    const __m256i red = _mm256_srai_epi32(
+        _mm256_mullo_epi32(dr, _mm256_set1_epi32(kWideRedMultiplier)), kWideRedShift);
     const __m256i green = _mm256_sub_epi32(decimalTerm(greenN, _mm256_castsi256_ps(greenTie)), dr);
     const __m256i blue = _mm256_add_epi32(db, decimalTerm(blueN, _mm256_castsi256_ps(blueN)));
     // (Y + term) >> 2, clamped by the pack.

@@ -39,6 +39,8 @@ inline constexpr float kTieDownBias = -0.5e-4f - 0.5f;  // floor((n - 1/2)/10000
 // Same contract as convertWideGroups().
 void convertWideGroupsAvx2(const std::uint16_t* groups, std::uint8_t* rgb, std::size_t pixelCount,
                            const ColourMatrix& matrix);
+void convertWideGroupsAvx512(const std::uint16_t* groups, std::uint8_t* rgb, std::size_t pixelCount,
+                             const ColourMatrix& matrix);
 
 }  // namespace tintora::x86
 
