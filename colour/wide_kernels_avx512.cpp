@@ -85,24 +85,6 @@ constexpr Interleave interleave() {
 }
 constexpr Interleave kInterleave = interleave();
 
-// For each pixel of the order that unpacking Y to 32 bits gives (pixels 0-3 of each lane's eight,
-// then 4-7), the group whose term it takes.
-struct PixelGroups {
-    std::array<int, 16> low{};
-    std::array<int, 16> high{};
-};
-constexpr PixelGroups pixelGroups() {
-    PixelGroups t;
-    for (int lane = 0; lane < 4; ++lane) {
-        for (int j = 0; j < 4; ++j) {
-            t.low[4 * lane + j] = (8 * lane + j) / 2;
-            t.high[4 * lane + j] = (8 * lane + 4 + j) / 2;
-        }
-    }
-    return t;
-}
-constexpr PixelGroups kPixelGroups = pixelGroups();
-
 template <typename T>
 TINTORA_TARGET inline __m512i load(const std::array<T, 64 / sizeof(T)>& values) {
     return _mm512_loadu_si512(values.data());
@@ -169,9 +151,9 @@ struct MatrixConstants {
     __m512d redCr, redConstant;
     __m512d greenCb, greenCr, greenConstant;
     __m512d blueCb, blueConstant;
-    __m512d reciprocal;  // 1/D
-    __m512d half;        // 1/(2D)
-    __m512 lumaStep;     // float(85/D)
+    __m512 reciprocal;  // float(1/D)
+    __m512 half;        // float(1/(2D))
+    __m512 lumaStep;    // float(85/D)
 };
 
 TINTORA_TARGET inline MatrixConstants matrixConstants(const WideMatrixTerms& terms) {
@@ -186,31 +168,29 @@ TINTORA_TARGET inline MatrixConstants matrixConstants(const WideMatrixTerms& ter
             _mm512_set1_pd(green.constant),
             _mm512_set1_pd(blue.cb),
             _mm512_set1_pd(blue.constant),
-            _mm512_set1_pd(1.0 / divisor),
-            _mm512_set1_pd(0.5 / divisor),
+            _mm512_set1_ps(static_cast<float>(1.0 / divisor)),
+            _mm512_set1_ps(static_cast<float>(0.5 / divisor)),
             _mm512_set1_ps(static_cast<float>(terms.lumaScale / divisor))};
 }
 
-// (Q + 1/2)/D of eight groups as floats, from Q's unrounded doubles.
-TINTORA_TARGET inline __m256 groupTerm(__m512d unrounded, const MatrixConstants& k) {
-    const __m512d q =
-        _mm512_roundscale_pd(unrounded, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    return _mm512_cvtpd_ps(_mm512_fmadd_pd(q, k.reciprocal, k.half));
-}
-
-TINTORA_TARGET inline __m512 joined(__m256 low, __m256 high) {
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)),
-                                               _mm256_castps_pd(high), 1));
+// (Q + 1/2)/D of sixteen groups as floats, from Q's unrounded doubles for eight groups each.
+TINTORA_TARGET inline __m512 groupTerm(__m512d low, __m512d high, const MatrixConstants& k) {
+    constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    const __m512i q =
+        _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvt_roundpd_epi32(low, kNearest)),
+                           _mm512_cvt_roundpd_epi32(high, kNearest), 1);
+    return _mm512_fmadd_ps(_mm512_cvtepi32_ps(q), k.reciprocal, k.half);
 }
 
 // floor((85Y + Q)/D) of 32 pixels in 16-bit words, from Y as floats in the order of the unpacks
-// and the groups' (Q + 1/2)/D.
+// (pixels 0-3, then 4-7, of each lane's eight) and the groups' (Q + 1/2)/D in group order, whose
+// unpacks with themselves give the same order.
 TINTORA_TARGET inline __m512i matrixChannel(__m512 lumaLow, __m512 lumaHigh, __m512 term,
                                             const MatrixConstants& k) {
-    const __m512i low = _mm512_cvttps_epi32(
-        _mm512_fmadd_ps(lumaLow, k.lumaStep, _mm512_permutexvar_ps(load(kPixelGroups.low), term)));
-    const __m512i high = _mm512_cvttps_epi32(_mm512_fmadd_ps(
-        lumaHigh, k.lumaStep, _mm512_permutexvar_ps(load(kPixelGroups.high), term)));
+    const __m512i low =
+        _mm512_cvttps_epi32(_mm512_fmadd_ps(lumaLow, k.lumaStep, _mm512_unpacklo_ps(term, term)));
+    const __m512i high =
+        _mm512_cvttps_epi32(_mm512_fmadd_ps(lumaHigh, k.lumaStep, _mm512_unpackhi_ps(term, term)));
     return _mm512_packs_epi32(low, high);
 }
 
@@ -223,17 +203,13 @@ TINTORA_TARGET inline Pixels convertMatrixSet(const GroupSet& set, const MatrixC
     const __m512d crLow = _mm512_cvtepi32_pd(_mm512_castsi512_si256(cr));
     const __m512d crHigh = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(cr, 1));
     // Red depends on Cr only, blue on Cb only.
-    const __m512 red = joined(groupTerm(_mm512_fmadd_pd(crLow, k.redCr, k.redConstant), k),
-                              groupTerm(_mm512_fmadd_pd(crHigh, k.redCr, k.redConstant), k));
-    const __m512 green = joined(
-        groupTerm(
-            _mm512_fmadd_pd(cbLow, k.greenCb, _mm512_fmadd_pd(crLow, k.greenCr, k.greenConstant)),
-            k),
-        groupTerm(
-            _mm512_fmadd_pd(cbHigh, k.greenCb, _mm512_fmadd_pd(crHigh, k.greenCr, k.greenConstant)),
-            k));
-    const __m512 blue = joined(groupTerm(_mm512_fmadd_pd(cbLow, k.blueCb, k.blueConstant), k),
-                               groupTerm(_mm512_fmadd_pd(cbHigh, k.blueCb, k.blueConstant), k));
+    const __m512 red = groupTerm(_mm512_fmadd_pd(crLow, k.redCr, k.redConstant),
+                                 _mm512_fmadd_pd(crHigh, k.redCr, k.redConstant), k);
+    const __m512 green = groupTerm(
+        _mm512_fmadd_pd(cbLow, k.greenCb, _mm512_fmadd_pd(crLow, k.greenCr, k.greenConstant)),
+        _mm512_fmadd_pd(cbHigh, k.greenCb, _mm512_fmadd_pd(crHigh, k.greenCr, k.greenConstant)), k);
+    const __m512 blue = groupTerm(_mm512_fmadd_pd(cbLow, k.blueCb, k.blueConstant),
+                                  _mm512_fmadd_pd(cbHigh, k.blueCb, k.blueConstant), k);
     const __m512i zero = _mm512_setzero_si512();
     const __m512 lumaLow = _mm512_cvtepi32_ps(_mm512_unpacklo_epi16(set.luma, zero));
     const __m512 lumaHigh = _mm512_cvtepi32_ps(_mm512_unpackhi_epi16(set.luma, zero));
