@@ -74,6 +74,20 @@ void wideCached(benchmark::State& state, tintora::WideConvertKernel kernel,
     setCounts(state, pixels);
 }
 
+// convertWideGroups() itself, the best kernel through the choice made once, on a whole frame.
+void wideBest(benchmark::State& state, tintora::ColourMatrixId matrix) {
+    const std::size_t pixels = pixelsOf(kUhd);
+    const std::vector<std::uint16_t> groups = randomSamples(pixels * 2);
+    std::vector<std::uint8_t> rgb(pixels * 3);
+    const tintora::ColourMatrix& m = tintora::colourMatrix(matrix);
+    for (auto _ : state) {
+        tintora::convertWideGroups(groups.data(), rgb.data(), pixels, m);
+        benchmark::DoNotOptimize(rgb.data());
+        benchmark::ClobberMemory();
+    }
+    setCounts(state, pixels);
+}
+
 // The best UYVY kernel on a frame of the same size: the yardstick of the 10-bit rows.
 void uyvyFrame(benchmark::State& state) {
     const std::size_t pixels = pixelsOf(kUhd);
@@ -91,6 +105,13 @@ void uyvyFrame(benchmark::State& state) {
     const std::string suffix = std::string("/") + kUhd.name;
     benchmark::RegisterBenchmark(("wide/uyvy_best" + suffix).c_str(), uyvyFrame)
         ->Unit(benchmark::kMillisecond);
+    for (const tintora::ColourMatrixId id :
+         {tintora::ColourMatrixId::Fixed, tintora::ColourMatrixId::Bt709Limited}) {
+        const std::string name(tintora::colourMatrix(id).settingsValue);
+        benchmark::RegisterBenchmark(("wide/convertWideGroups_" + name + suffix).c_str(), wideBest,
+                                     id)
+            ->Unit(benchmark::kMillisecond);
+    }
     for (const auto& kernel : tintora::wideConvertKernels()) {
         if (!kernel.supported)
             continue;
