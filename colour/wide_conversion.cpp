@@ -138,6 +138,17 @@ constexpr std::array<WideMatrixTerms, kColourMatrixCount> makeAllWideTerms() {
 
 constexpr std::array<WideMatrixTerms, kColourMatrixCount> kWideTerms = makeAllWideTerms();
 
+// The SIMD kernels leave out the products that are always zero.
+static_assert(
+    [] {
+        for (const WideMatrixTerms& terms : kWideTerms) {
+            if (terms.channels[0].cb != 0.0 || terms.channels[2].cr != 0.0)
+                return false;
+        }
+        return true;
+    }(),
+    "red depends on Cr only, blue on Cb only");
+
 // ---- The portable kernel -----------------------------------------------------------------------
 
 // floor((n + 1/2) / 10000), or floor((n - 1/2) / 10000) when the tie goes down: over integers
@@ -154,11 +165,10 @@ void convertFixedScalar(const std::uint16_t* groups, std::uint8_t* rgb, std::siz
     for (std::size_t p = 0; p < pixelCount; p += 2, groups += 4, rgb += 6) {
         const int db = groups[0] - kWideChromaCentre;
         const int dr = groups[2] - kWideChromaCentre;
-        const int red = kWideRedDr * dr;
         const int green = kWideGreenDb * db + kWideGreenDr * dr;
         const int blue = kWideBlueDb * db + kWideBlueDr * dr;
         const int terms[3] = {
-            dr + wideTerm(red, red > 0),
+            (kWideRedMultiplier * dr) >> kWideRedShift,
             -dr + wideTerm(green, kWideGreenTieDb * db + kWideGreenTieDr * dr < 0),
             db + wideTerm(blue, blue < 0)};
         for (int c = 0; c < 3; ++c) {
@@ -231,6 +241,7 @@ std::span<const KernelRow<WideConvertKernel>> wideConvertKernels() {
         {"scalar", &convertWideGroupsScalar, true},
 #if defined(__x86_64__)
         {"avx2", &x86::convertWideGroupsAvx2, cpuRuns(InstructionSet::Avx2Fma)},
+        {"avx512", &x86::convertWideGroupsAvx512, cpuRuns(InstructionSet::Avx512Vbmi)},
 #endif
     };
     return kernels;

@@ -31,8 +31,16 @@ std::array<std::uint8_t, 3> wideReferencePixel(const ColourMatrix& matrix, int y
 // f the chroma term at 10-bit differences: 1.402 dr, -(0.3441 db + 0.7139 dr) and
 // 1.7718 db - 0.0012 dr, the constants taken as their doubles. Since Y is an integer, truncating
 // and clamping the value equals clamping (Y + floor(f)) >> 2 (negative values clamp to 0 either
-// way). The kernels split off the whole part of each coefficient, so that f = i + n / 10000 - e:
-//   red:   i = dr,  n = 4020 dr               (|n| < 2^21)
+// way).
+//
+// Red: floor(f) = (2940207 dr) >> 21 (an arithmetic shift, so a floor). 1.402 dr is a multiple
+// of 1/500, so where it is not an integer it lies at least 2e-3 from one, and 2940207 / 2^21 is
+// below 1.402 by 5.0e-8, which moves it by less than 2.6e-5. Where it is an integer (dr = 0 and
+// +-500) both the multiplier and the double of 1.402 lie below 1.402, so both values lie on the
+// same side of it: just below 701 at dr = 500, just above -701 at dr = -500.
+//
+// Green and blue: the kernels split off the whole part of each coefficient, so that
+// f = i + n / 10000 - e:
 //   green: i = -dr, n = 2861 dr - 3441 db     (|n| < 2^22)
 //   blue:  i = db,  n = 7718 db - 12 dr       (|n| < 2^22)
 // where e, the doubles' error times db and dr, stays below 1e-13 in magnitude and is zero only
@@ -40,8 +48,6 @@ std::array<std::uint8_t, 3> wideReferencePixel(const ColourMatrix& matrix, int y
 // integer and floor(f) = i + floor(n / 10000). Where it is (a tie), floor(f) is i + n / 10000
 // less 1 if e > 0, that is if the exact value lies just below the integer. So the kernels take
 // floor((n + 1/2) / 10000), or floor((n - 1/2) / 10000) where the tie goes down:
-//   red:   ties only at dr = 0 and +-500; the double of 1.402 is below 1.402, so down where dr > 0
-//          (n > 0).
 //   green: e = db e1 + dr e2 with e1 = double(0.3441) - 0.3441 > 0 and e2 = double(0.7139) -
 //          0.7139 < 0, e2 / e1 = -1.2356..; down where db - 1.2356 dr > 0. The 107 tie pairs
 //          other than (0, 0) keep that sign for every slope strictly between 1 and 91/71 =
@@ -49,9 +55,10 @@ std::array<std::uint8_t, 3> wideReferencePixel(const ColourMatrix& matrix, int y
 //          (The sign of db, right at 8 bits, is wrong at 28 of them, such as (500, 500).)
 //   blue:  down where db < 0, right at all 206 ties; n has the sign of db wherever db != 0
 //          (|12 dr| < 7718), so the kernels read it from n < 0.
-// At (0, 0) every n is 0 and every tie goes up. The tests check all of this on every (Cb, Cr)
-// pair against the exact reference.
-inline constexpr int kWideRedDr = 4020;
+// At (0, 0) both n are 0 and both ties go up. The tests check all of this on every (Cb, Cr) pair
+// against the exact reference.
+inline constexpr int kWideRedMultiplier = 2940207;
+inline constexpr int kWideRedShift = 21;
 inline constexpr int kWideGreenDb = -3441;
 inline constexpr int kWideGreenDr = 2861;
 inline constexpr int kWideBlueDb = 7718;
@@ -103,7 +110,7 @@ std::span<const KernelRow<WideConvertKernel>> wideConvertKernels();
 // The fastest supported one, chosen once from the CPU's features.
 WideConvertKernel bestWideConvertKernel();
 
-// The portable kernel: the fixed coefficients' terms in integers with the tie rules above, the
+// The portable kernel: the fixed coefficients' terms in integers with the rules above, the
 // standard matrices' Q in doubles and floor((85Y + Q) / D) in integers.
 void convertWideGroupsScalar(const std::uint16_t* groups, std::uint8_t* rgb, std::size_t pixelCount,
                              const ColourMatrix& matrix);

@@ -69,16 +69,14 @@ TINTORA_TARGET inline Pixels convertFixedSet(const GroupSet& set) {
     const __m256i d = _mm256_sub_epi16(set.chroma, _mm256_set1_epi16(kWideChromaCentre));
     const __m256i db = _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(1, 0)));
     const __m256i dr = _mm256_srai_epi32(d, 16);
-    const __m256i redN = _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(0, kWideRedDr)));
     const __m256i greenN =
         _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(kWideGreenDb, kWideGreenDr)));
     const __m256i blueN =
         _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(kWideBlueDb, kWideBlueDr)));
     const __m256i greenTie =
         _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(kWideGreenTieDb, kWideGreenTieDr)));
-    const __m256i red = _mm256_add_epi32(
-        dr,
-        decimalTerm(redN, _mm256_castsi256_ps(_mm256_cmpgt_epi32(redN, _mm256_setzero_si256()))));
+    const __m256i red = _mm256_srai_epi32(
+        _mm256_mullo_epi32(dr, _mm256_set1_epi32(kWideRedMultiplier)), kWideRedShift);
     const __m256i green = _mm256_sub_epi32(decimalTerm(greenN, _mm256_castsi256_ps(greenTie)), dr);
     const __m256i blue = _mm256_add_epi32(db, decimalTerm(blueN, _mm256_castsi256_ps(blueN)));
     // (Y + term) >> 2, clamped by the pack.
@@ -89,39 +87,36 @@ TINTORA_TARGET inline Pixels convertFixedSet(const GroupSet& set) {
 
 // ---- Standard matrices -------------------------------------------------------------------------
 
-struct ChannelVectors {
-    __m256d cb;
-    __m256d cr;
-    __m256d constant;
-};
-
 struct MatrixConstants {
-    ChannelVectors channels[3];
-    __m256d reciprocal;  // 1/D
-    __m256d half;        // 1/(2D)
-    __m256 lumaStep;     // float(85/D)
+    __m256d redCr, redConstant;
+    __m256d greenCb, greenCr, greenConstant;
+    __m256d blueCb, blueConstant;
+    __m256 reciprocal;  // float(1/D)
+    __m256 half;        // float(1/(2D))
+    __m256 lumaStep;    // float(85/D)
 };
 
 TINTORA_TARGET inline MatrixConstants matrixConstants(const WideMatrixTerms& terms) {
-    MatrixConstants k;
-    for (int c = 0; c < 3; ++c) {
-        const WideChannelTerm& t = terms.channels[static_cast<std::size_t>(c)];
-        k.channels[c] = {_mm256_set1_pd(t.cb), _mm256_set1_pd(t.cr), _mm256_set1_pd(t.constant)};
-    }
+    const WideChannelTerm& red = terms.channels[0];
+    const WideChannelTerm& green = terms.channels[1];
+    const WideChannelTerm& blue = terms.channels[2];
     const double divisor = terms.divisor;
-    k.reciprocal = _mm256_set1_pd(1.0 / divisor);
-    k.half = _mm256_set1_pd(0.5 / divisor);
-    k.lumaStep = _mm256_set1_ps(static_cast<float>(terms.lumaScale / divisor));
-    return k;
+    return {_mm256_set1_pd(red.cr),
+            _mm256_set1_pd(red.constant),
+            _mm256_set1_pd(green.cb),
+            _mm256_set1_pd(green.cr),
+            _mm256_set1_pd(green.constant),
+            _mm256_set1_pd(blue.cb),
+            _mm256_set1_pd(blue.constant),
+            _mm256_set1_ps(static_cast<float>(1.0 / divisor)),
+            _mm256_set1_ps(static_cast<float>(0.5 / divisor)),
+            _mm256_set1_ps(static_cast<float>(terms.lumaScale / divisor))};
 }
 
-// (Q + 1/2)/D of four groups as floats, from their samples as doubles.
-TINTORA_TARGET inline __m128 groupTerm(__m256d cb, __m256d cr, const ChannelVectors& t,
-                                       const MatrixConstants& k) {
-    const __m256d q =
-        _mm256_round_pd(_mm256_fmadd_pd(cb, t.cb, _mm256_fmadd_pd(cr, t.cr, t.constant)),
-                        _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    return _mm256_cvtpd_ps(_mm256_fmadd_pd(q, k.reciprocal, k.half));
+// (Q + 1/2)/D of eight groups as floats, from Q's unrounded doubles for four groups each.
+TINTORA_TARGET inline __m256 groupTerm(__m256d low, __m256d high, const MatrixConstants& k) {
+    const __m256i q = _mm256_set_m128i(_mm256_cvtpd_epi32(high), _mm256_cvtpd_epi32(low));
+    return _mm256_fmadd_ps(_mm256_cvtepi32_ps(q), k.reciprocal, k.half);
 }
 
 // floor((85Y + Q)/D) of sixteen pixels in 16-bit words, from Y as floats (pixels 0-3 and 4-7 of
@@ -143,16 +138,19 @@ TINTORA_TARGET inline Pixels convertMatrixSet(const GroupSet& set, const MatrixC
     const __m256d cbHigh = _mm256_cvtepi32_pd(_mm256_extracti128_si256(cb, 1));
     const __m256d crLow = _mm256_cvtepi32_pd(_mm256_castsi256_si128(cr));
     const __m256d crHigh = _mm256_cvtepi32_pd(_mm256_extracti128_si256(cr, 1));
+    // Red depends on Cr only, blue on Cb only.
+    const __m256 red = groupTerm(_mm256_fmadd_pd(crLow, k.redCr, k.redConstant),
+                                 _mm256_fmadd_pd(crHigh, k.redCr, k.redConstant), k);
+    const __m256 green = groupTerm(
+        _mm256_fmadd_pd(cbLow, k.greenCb, _mm256_fmadd_pd(crLow, k.greenCr, k.greenConstant)),
+        _mm256_fmadd_pd(cbHigh, k.greenCb, _mm256_fmadd_pd(crHigh, k.greenCr, k.greenConstant)), k);
+    const __m256 blue = groupTerm(_mm256_fmadd_pd(cbLow, k.blueCb, k.blueConstant),
+                                  _mm256_fmadd_pd(cbHigh, k.blueCb, k.blueConstant), k);
     const __m256i zero = _mm256_setzero_si256();
     const __m256 lumaLow = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(set.luma, zero));
     const __m256 lumaHigh = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(set.luma, zero));
-    __m256i out[3];
-    for (int c = 0; c < 3; ++c) {
-        const __m256 term = _mm256_set_m128(groupTerm(cbHigh, crHigh, k.channels[c], k),
-                                            groupTerm(cbLow, crLow, k.channels[c], k));
-        out[c] = matrixChannel(lumaLow, lumaHigh, term, k);
-    }
-    return {out[0], out[1], out[2]};
+    return {matrixChannel(lumaLow, lumaHigh, red, k), matrixChannel(lumaLow, lumaHigh, green, k),
+            matrixChannel(lumaLow, lumaHigh, blue, k)};
 }
 
 // ---- The runs ----------------------------------------------------------------------------------

@@ -150,8 +150,9 @@ constexpr int floorDiv(int n, int d) {
     return n / d - (n % d != 0 && (n < 0) != (d < 0) ? 1 : 0);
 }
 
-// On every pair of 10-bit differences, the decimal numerators and tie rules that the kernels
-// follow give exactly the floor of each chroma term built from the doubles' mantissas.
+// On every pair of 10-bit differences, red's multiplier and green's and blue's decimal numerators
+// and tie rules, which the kernels follow, give exactly the floor of each chroma term built from
+// the doubles' mantissas.
 TEST(WideTieRules, GiveTheExactChromaTermOnEveryPair) {
     using testing::scaledProduct;
     using testing::Wide;
@@ -163,7 +164,6 @@ TEST(WideTieRules, GiveTheExactChromaTermOnEveryPair) {
     };
     for (int db = -512; db < 512; ++db) {
         for (int dr = -512; dr < 512; ++dr) {
-            const int red = kWideRedDr * dr;
             const int green = kWideGreenDb * db + kWideGreenDr * dr;
             const int blue = kWideBlueDb * db + kWideBlueDr * dr;
             const bool greenDown = kWideGreenTieDb * db + kWideGreenTieDr * dr < 0;
@@ -171,7 +171,8 @@ TEST(WideTieRules, GiveTheExactChromaTermOnEveryPair) {
                 exactFloor(scaledProduct(1.402, dr)),
                 exactFloor(-scaledProduct(0.3441, db) - scaledProduct(0.7139, dr)),
                 exactFloor(scaledProduct(1.7718, db) - scaledProduct(0.0012, dr))};
-            const std::array<int, 3> got{decimal(dr, red, red > 0), decimal(-dr, green, greenDown),
+            const std::array<int, 3> got{(kWideRedMultiplier * dr) >> kWideRedShift,
+                                         decimal(-dr, green, greenDown),
                                          decimal(db, blue, blue < 0)};
             if (got != want) {
                 FAIL() << "db " << db << " dr " << dr;
