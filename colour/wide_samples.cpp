@@ -6,6 +6,15 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+
+#include "base/kernel_choice.h"
+#endif
+
 #include "colour/wide_conversion.h"
 
 namespace tintora {
@@ -82,7 +91,52 @@ void unpackWordPairs(const SampleRun& y, const SampleRun& cb, const SampleRun& c
     const std::uint8_t* luma = y.row + y.first + x * y.step;
     const std::uint8_t* blue = cb.row + cb.first + x / 2 * cb.step;
     const std::uint8_t* red = cr.row + cr.first + x / 2 * cr.step;
-    for (std::size_t p = 0; p < pairs; ++p) {
+    std::size_t p = 0;
+#if defined(__SSE2__)
+    // Eight pairs at a time in 128-bit words (SSE2 is part of every x86-64 CPU): the chroma
+    // samples side by side (Cb Cr), then each with its pair's Y0 Y1.
+    const __m128i mask = _mm_set1_epi16(1023);
+    const __m128i bits = _mm_cvtsi32_si128(static_cast<int>(shift));
+    const auto load = [&](const std::uint8_t* at) {
+        return _mm_and_si128(
+            _mm_srl_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), bits), mask);
+    };
+    const auto store = [](std::uint16_t* at, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    };
+    for (; p + 8 <= pairs; p += 8) {
+        std::uint16_t* out = groups + 4 * p;
+        if constexpr (YStep == 2) {
+            // Groups Y0 Cb Y1 Cr: swap each Y with the chroma sample after it.
+            for (int k = 0; k < 4; ++k) {
+                const __m128i words = load(luma + 8 * p + 16 * static_cast<std::size_t>(k));
+                store(out + 8 * k,
+                      _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, _MM_SHUFFLE(2, 3, 0, 1)),
+                                          _MM_SHUFFLE(2, 3, 0, 1)));
+            }
+            continue;
+        }
+        const __m128i lumaLow = load(luma + 4 * p);
+        const __m128i lumaHigh = load(luma + 4 * p + 16);
+        __m128i chromaLow;
+        __m128i chromaHigh;
+        if constexpr (ChromaStep == 2) {
+            // Cb Cr pairs already: the first four pairs, then the next four.
+            chromaLow = load(blue + 4 * p);
+            chromaHigh = load(blue + 4 * p + 16);
+        } else {
+            const __m128i cbs = load(blue + 2 * p);
+            const __m128i crs = load(red + 2 * p);
+            chromaLow = _mm_unpacklo_epi16(cbs, crs);
+            chromaHigh = _mm_unpackhi_epi16(cbs, crs);
+        }
+        store(out, _mm_unpacklo_epi16(chromaLow, lumaLow));
+        store(out + 8, _mm_unpackhi_epi16(chromaLow, lumaLow));
+        store(out + 16, _mm_unpacklo_epi16(chromaHigh, lumaHigh));
+        store(out + 24, _mm_unpackhi_epi16(chromaHigh, lumaHigh));
+    }
+#endif
+    for (; p < pairs; ++p) {
         groups[4 * p] =
             static_cast<std::uint16_t>((loadWord(blue + 2 * ChromaStep * p) >> shift) & 1023u);
         groups[4 * p + 1] =
@@ -93,6 +147,41 @@ void unpackWordPairs(const SampleRun& y, const SampleRun& cb, const SampleRun& c
             (loadWord(luma + 4 * YStep * p + 2 * YStep) >> shift) & 1023u);
     }
 }
+
+#if defined(__x86_64__)
+// The 12 fields of each of `blocks` blocks of four little-endian 32-bit words, in order: each
+// word's first two fields paired in its 32-bit lane, its third alone, then shuffled three by three
+// into place.
+__attribute__((target("ssse3"))) void unpackFieldBlocksSsse3(const std::uint8_t* block,
+                                                             std::size_t blocks,
+                                                             std::uint16_t* out) {
+    const __m128i mask = _mm_set1_epi32(1023);
+    constexpr char kNone = -128;  // a byte the shuffle clears
+    // Output words 0..7 from the pairs (a0 b0 a1 b1 a2 b2 a3 b3) and the thirds (c0 . c1 . ...).
+    const __m128i lowPairs =
+        _mm_setr_epi8(0, 1, 2, 3, kNone, kNone, 4, 5, 6, 7, kNone, kNone, 8, 9, 10, 11);
+    const __m128i lowThirds = _mm_setr_epi8(kNone, kNone, kNone, kNone, 0, 1, kNone, kNone, kNone,
+                                            kNone, 4, 5, kNone, kNone, kNone, kNone);
+    // Output words 8..11: c2 a3 b3 c3.
+    const __m128i highPairs = _mm_setr_epi8(kNone, kNone, 12, 13, 14, 15, kNone, kNone, kNone,
+                                            kNone, kNone, kNone, kNone, kNone, kNone, kNone);
+    const __m128i highThirds = _mm_setr_epi8(8, 9, kNone, kNone, kNone, kNone, 12, 13, kNone, kNone,
+                                             kNone, kNone, kNone, kNone, kNone, kNone);
+    for (std::size_t b = 0; b < blocks; ++b, block += 16, out += 12) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+        const __m128i pairs =
+            _mm_or_si128(_mm_and_si128(words, mask),
+                         _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(words, 10), mask), 16));
+        const __m128i thirds = _mm_and_si128(_mm_srli_epi32(words, 20), mask);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out),
+            _mm_or_si128(_mm_shuffle_epi8(pairs, lowPairs), _mm_shuffle_epi8(thirds, lowThirds)));
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i*>(out + 8),
+            _mm_or_si128(_mm_shuffle_epi8(pairs, highPairs), _mm_shuffle_epi8(thirds, highThirds)));
+    }
+}
+#endif
 
 // `count` 10-bit fields of a row from field `first` on, three to a little-endian 32-bit word.
 void unpackFields(const std::uint8_t* row, std::size_t first, std::size_t count,
@@ -106,6 +195,16 @@ void unpackFields(const std::uint8_t* row, std::size_t first, std::size_t count,
     const std::size_t end = first + count;
     for (; f < end && f % 3 != 0; ++f)
         *out++ = fieldAt(f);
+#if defined(__x86_64__)
+    // Whole blocks of four words by the SSSE3 shuffles where the CPU runs them.
+    static const bool shuffles = cpuRuns(InstructionSet::Ssse3);
+    if (shuffles && f + 12 <= end) {
+        const std::size_t blocks = (end - f) / 12;
+        unpackFieldBlocksSsse3(row + f / 3 * 4, blocks, out);
+        f += 12 * blocks;
+        out += 12 * blocks;
+    }
+#endif
     for (const std::uint8_t* word = row + f / 3 * 4; f + 3 <= end; f += 3, word += 4, out += 3) {
         std::uint32_t bits;
         std::memcpy(&bits, word, sizeof bits);
