@@ -356,21 +356,13 @@ TEST_P(WideKernels, StayWithinInputAndOutputThatBorderInaccessiblePages) {
     for (const ColourMatrixId id : {ColourMatrixId::Fixed, ColourMatrixId::Bt2020Full}) {
         const ColourMatrix& matrix = colourMatrix(id);
         for (std::size_t count : {1, 31, 32, 33, 63, 64, 65, 1001, 1024}) {
-            const std::size_t inWords = (count + 1) / 2 * 4, outBytes = count * 3;
-            const std::vector<std::uint16_t> input = randomSamples(inWords, rng);
-            const std::vector<std::uint8_t> want = referenceRgb(matrix, input.data(), count);
-            for (bool atEnd : {true, false}) {
-                auto* in = reinterpret_cast<std::uint16_t*>(atEnd ? inBlock.end() - inWords * 2
-                                                                  : inBlock.begin());
-                std::uint8_t* out = atEnd ? outBlock.end() - outBytes : outBlock.begin();
-                std::copy(input.begin(), input.end(), in);
-
-                kernel.run(in, out, count, matrix);
-
-                ASSERT_TRUE(std::equal(want.begin(), want.end(), out))
-                    << matrix.settingsValue << ", " << count << " pixels, "
-                    << (atEnd ? "at the end" : "at the start");
-            }
+            const std::vector<std::uint16_t> input = randomSamples((count + 1) / 2 * 4, rng);
+            ASSERT_TRUE(test::convertsBetweenGuards(
+                inBlock, outBlock, input, referenceRgb(matrix, input.data(), count),
+                [&](const std::uint16_t* in, std::uint8_t* out) {
+                    kernel.run(in, out, count, matrix);
+                }))
+                << matrix.settingsValue << ", " << count << " pixels";
         }
     }
 }
