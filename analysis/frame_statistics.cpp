@@ -1,0 +1,427 @@
+// A frame's sample statistics and broadcast-range checks, gathered in one pass over its samples
+// and shared among threads for a large frame.
+#include "analysis/frame_statistics.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "analysis/statistics_kernels.h"
+
+namespace tintora {
+
+namespace {
+
+// floor(n / d) and ceil(n / d) for d > 0.
+constexpr std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
+    return n / d - (n % d != 0 && n < 0 ? 1 : 0);
+}
+constexpr std::int64_t ceilDiv(std::int64_t n, std::int64_t d) {
+    return n / d + (n % d != 0 && n > 0 ? 1 : 0);
+}
+
+// One of R', G', B' less the luma part, as an exact fraction (a u + b v) / e of the chroma
+// samples' distances u = Cb - 128s and v = Cr - 128s from their middle.
+struct ChromaPart {
+    std::int64_t a;
+    std::int64_t b;
+    std::int64_t e;
+};
+
+// With Kr = r / S, Kb = b / S and Kg = g / S (g = S - r - b):
+//   R' - y = 2(1 - Kr) v'                          = 2(S - r) v / S
+//   G' - y = -(2Kb(1 - Kb) u' + 2Kr(1 - Kr) v') / Kg = -(2b(S - b) u + 2r(S - r) v) / (S g)
+//   B' - y = 2(1 - Kb) u'                          = 2(S - b) u / S
+// where u' and v' are u and v over the range's chroma scale (224s limited, 2^depth - 1 full),
+// which the callers bring in.
+std::array<ChromaPart, 3> chromaParts(const LumaWeights& w) {
+    const std::int64_t s = w.scale;
+    const std::int64_t g = s - w.red - w.blue;
+    return {{{0, 2 * (s - w.red), s},
+             {-2 * w.blue * (s - w.blue), -2 * w.red * (s - w.red), s * g},
+             {2 * (s - w.blue), 0, s}}};
+}
+
+// The fixed coefficients are checked as BT.601 limited range.
+const ColourMatrix& checkedMatrix(const ColourMatrix& matrix) {
+    return matrix.fixed() ? colourMatrix(ColourMatrixId::Bt601Limited) : matrix;
+}
+
+// Running minimum, maximum and sum of one component.
+struct Spread {
+    int minimum = INT_MAX;
+    int maximum = INT_MIN;
+    std::uint64_t sum = 0;
+    std::uint64_t count = 0;
+
+    void add(int value) {
+        minimum = std::min(minimum, value);
+        maximum = std::max(maximum, value);
+        sum += static_cast<std::uint64_t>(value);
+        ++count;
+    }
+    void add(const Spread& other) {
+        minimum = std::min(minimum, other.minimum);
+        maximum = std::max(maximum, other.maximum);
+        sum += other.sum;
+        count += other.count;
+    }
+    SampleSpread result() const {
+        return count == 0 ? SampleSpread{} : SampleSpread{minimum, maximum, sum, count};
+    }
+};
+
+struct Tally {
+    Spread y;
+    Spread cb;
+    Spread cr;
+    std::uint64_t outOfRange = 0;
+    std::uint64_t outsideR103 = 0;
+
+    void add(const Tally& other) {
+        y.add(other.y);
+        cb.add(other.cb);
+        cr.add(other.cr);
+        outOfRange += other.outOfRange;
+        outsideR103 += other.outsideR103;
+    }
+};
+
+// Where one component's samples lie as the frame is walked: the first sample's byte, the bytes
+// from one of the component's rows to the next and from one sample to the next.
+struct Walk {
+    std::size_t start = 0;
+    std::size_t rowBytes = 0;
+    std::size_t step = 0;
+};
+
+// The frame as rows of pixels: a frame whose rows run on is one row of all its pixels.
+struct FrameWalk {
+    std::size_t columns;
+    std::size_t rows;
+    Walk y;
+    Walk cb;
+    Walk cr;
+};
+
+Walk walkOf(const PixelFormat& format, const SamplePlace& place, std::int32_t width,
+            std::int32_t height) {
+    if (place.plane < 0)
+        return {};
+    const PlaneSpan span = planeSpan(format, width, height, place.plane);
+    return {span.start + static_cast<std::size_t>(place.offset), span.rowBytes,
+            static_cast<std::size_t>(place.step)};
+}
+
+FrameWalk frameWalk(const PixelFormat& format, std::int32_t width, std::int32_t height) {
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    return {format.rowsRunOn ? w * h : w, format.rowsRunOn ? 1 : h,
+            walkOf(format, format.y, width, height), walkOf(format, format.cb, width, height),
+            walkOf(format, format.cr, width, height)};
+}
+
+// Reads one sample of the format: `bytes` bytes little-endian, shifted and masked to its depth.
+template <int Bytes>
+struct SampleReader {
+    int shift;
+    unsigned mask;
+    int operator()(const std::uint8_t* p) const {
+        unsigned word = p[0];
+        if constexpr (Bytes == 2)
+            word |= unsigned{p[1]} << 8;
+        return static_cast<int>((word >> shift) & mask);
+    }
+};
+
+// Tallies pixels first .. last - 1 of row `row`, `first` a multiple of the chroma samples'
+// width. A chroma sample's own statistics are counted on the first row it covers.
+template <int Bytes, bool Chroma>
+void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8_t* frame,
+              std::size_t row, std::size_t first, std::size_t last, const GamutLimits& gamut,
+              const RangeLimits& limits, Tally& tally) {
+    const SampleReader<Bytes> read{format.bitShift, (1u << format.depth) - 1};
+    const std::uint8_t* yRow = frame + walk.y.start + row * walk.y.rowBytes;
+    const std::size_t shiftX = Chroma ? static_cast<std::size_t>(format.chromaShiftX) : 0;
+    const std::size_t chromaRow = row >> format.chromaShiftY;
+    const bool countChroma = Chroma && (row & ((std::size_t{1} << format.chromaShiftY) - 1)) == 0;
+    const std::uint8_t* cbRow = frame + walk.cb.start + chromaRow * walk.cb.rowBytes;
+    const std::uint8_t* crRow = frame + walk.cr.start + chromaRow * walk.cr.rowBytes;
+    const std::uint32_t* table = gamut.table();
+    const int depth = format.depth;
+    const auto lumaSpan = static_cast<unsigned>(limits.lumaHigh - limits.lumaLow);
+    const auto chromaSpan = static_cast<unsigned>(limits.chromaHigh - limits.chromaLow);
+    Spread ys = tally.y;
+    std::uint64_t outOfRange = 0;
+    std::uint64_t outsideR103 = 0;
+    for (std::size_t x = first; x < last;) {
+        int cb = format.absentChroma;
+        int cr = format.absentChroma;
+        bool chromaOut = false;
+        if constexpr (Chroma) {
+            const std::size_t cx = x >> shiftX;
+            cb = read(cbRow + cx * walk.cb.step);
+            cr = read(crRow + cx * walk.cr.step);
+            chromaOut = static_cast<unsigned>(cb - limits.chromaLow) > chromaSpan ||
+                        static_cast<unsigned>(cr - limits.chromaLow) > chromaSpan;
+            if (countChroma) {
+                tally.cb.add(cb);
+                tally.cr.add(cr);
+            }
+        }
+        const std::uint32_t entry =
+            table[(static_cast<std::size_t>(cb) << depth) | static_cast<std::size_t>(cr)];
+        const auto low = static_cast<int>(entry & 0xFFFF);
+        const auto high = static_cast<int>(entry >> 16);
+        const std::size_t end = std::min(last, ((x >> shiftX) + 1) << shiftX);
+        for (; x < end; ++x) {
+            const int y = read(yRow + x * walk.y.step);
+            ys.add(y);
+            outOfRange += chromaOut || static_cast<unsigned>(y - limits.lumaLow) > lumaSpan;
+            outsideR103 += y < low || y > high;
+        }
+    }
+    tally.y = ys;
+    tally.outOfRange += outOfRange;
+    tally.outsideR103 += outsideR103;
+}
+
+using RowTally = void (*)(const PixelFormat&, const FrameWalk&, const std::uint8_t*, std::size_t,
+                          std::size_t, std::size_t, const GamutLimits&, const RangeLimits&, Tally&);
+
+RowTally rowTallyFor(const PixelFormat& format) {
+    const bool chroma = holdsChroma(format);
+    if (format.bytesPerSample == 2)
+        return chroma ? &tallyRow<2, true> : &tallyRow<2, false>;
+    return chroma ? &tallyRow<1, true> : &tallyRow<1, false>;
+}
+
+// A part of the frame for one thread: rows firstRow .. lastRow - 1, and of them the pixels
+// firstColumn .. lastColumn - 1.
+struct FramePart {
+    std::size_t firstRow;
+    std::size_t lastRow;
+    std::size_t firstColumn;
+    std::size_t lastColumn;
+};
+
+// Frames of fewer pixels than this a thread each are not shared further.
+constexpr std::size_t kPixelsPerThread = std::size_t{1} << 19;
+
+}  // namespace
+
+std::string hundredthsText(std::uint64_t numerator, std::uint64_t denominator) {
+    if (denominator == 0)
+        return "0.00";
+    // Rounded half up: floor((200n + d) / 2d) hundredths. The products stay far inside 64 bits
+    // for any frame's sums.
+    const std::uint64_t hundredths = (200 * numerator + denominator) / (2 * denominator);
+    const std::uint64_t cents = hundredths % 100;
+    return std::to_string(hundredths / 100) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
+}
+
+std::string meanText(const SampleSpread& spread) {
+    return hundredthsText(spread.sum, spread.count);
+}
+
+std::string percentText(std::uint64_t count, std::uint64_t pixels) {
+    return hundredthsText(100 * count, pixels);
+}
+
+RangeLimits rangeLimits(int depth) {
+    const int s = 1 << (depth - 8);
+    return {16 * s, 235 * s, 16 * s, 240 * s, 5 * s, 246 * s};
+}
+
+GamutLimits::GamutLimits(const ColourMatrix& matrix, int depth)
+    : matrix_(matrix.id), depth_(depth), table_(std::size_t{1} << (2 * depth)) {
+    const ColourMatrix& checked = checkedMatrix(matrix);
+    const std::int64_t samples = std::int64_t{1} << depth;
+    const std::int64_t s = samples >> 8;
+    const std::int64_t maximum = samples - 1;
+    const RangeLimits limits = rangeLimits(depth);
+    const bool limited = checked.range == ColourRange::Limited;
+    // A channel coded as c = 16s + 219s x (its R', G' or B') lies in 5s..246s when Y lies in
+    // ceil((lowTerm - n) / d) .. floor((highTerm - n) / d), where n = 219(a u + b v):
+    //   limited: c = Y + n / (224e), so d = 224e, lowTerm = 5s d and highTerm = 246s d;
+    //   full:    c = 16s + 219s (Y + (a u + b v) / e) / M with M = 2^depth - 1, so d = 219e,
+    //            lowTerm = -11 M e and highTerm = 230 M e.
+    // Magnitudes stay below 2^50 for 10-bit samples, well inside 64 bits.
+    struct Bounds {
+        std::int64_t d;
+        std::int64_t lowTerm;
+        std::int64_t highTerm;
+    };
+    const std::array<ChromaPart, 3> parts = chromaParts(checked.weights);
+    std::array<Bounds, 3> bounds{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const std::int64_t e = parts[c].e;
+        bounds[c] = limited ? Bounds{224 * e, 5 * s * 224 * e, 246 * s * 224 * e}
+                            : Bounds{219 * e, -11 * maximum * e, 230 * maximum * e};
+    }
+    const auto lowY = [&](std::size_t c, std::int64_t u, std::int64_t v) {
+        const std::int64_t n = 219 * (parts[c].a * u + parts[c].b * v);
+        return ceilDiv(bounds[c].lowTerm - n, bounds[c].d);
+    };
+    const auto highY = [&](std::size_t c, std::int64_t u, std::int64_t v) {
+        const std::int64_t n = 219 * (parts[c].a * u + parts[c].b * v);
+        return floorDiv(bounds[c].highTerm - n, bounds[c].d);
+    };
+    // Red depends on Cr alone and blue on Cb alone.
+    std::vector<std::int64_t> redLow(static_cast<std::size_t>(samples));
+    std::vector<std::int64_t> redHigh(redLow.size());
+    std::vector<std::int64_t> blueLow(redLow.size());
+    std::vector<std::int64_t> blueHigh(redLow.size());
+    for (std::int64_t k = 0; k < samples; ++k) {
+        const std::int64_t d = k - 128 * s;
+        const auto i = static_cast<std::size_t>(k);
+        redLow[i] = lowY(0, 0, d);
+        redHigh[i] = highY(0, 0, d);
+        blueLow[i] = lowY(2, d, 0);
+        blueHigh[i] = highY(2, d, 0);
+    }
+    for (std::int64_t cb = 0; cb < samples; ++cb) {
+        const std::int64_t u = cb - 128 * s;
+        for (std::int64_t cr = 0; cr < samples; ++cr) {
+            const std::int64_t v = cr - 128 * s;
+            const std::int64_t low =
+                std::max({std::int64_t{limits.toleranceLow}, redLow[static_cast<std::size_t>(cr)],
+                          blueLow[static_cast<std::size_t>(cb)], lowY(1, u, v)});
+            const std::int64_t high =
+                std::min({std::int64_t{limits.toleranceHigh}, redHigh[static_cast<std::size_t>(cr)],
+                          blueHigh[static_cast<std::size_t>(cb)], highY(1, u, v)});
+            table_[index(static_cast<int>(cb), static_cast<int>(cr))] =
+                low <= high ? static_cast<std::uint32_t>(low | high << 16)
+                            : static_cast<std::uint32_t>(maximum);
+        }
+    }
+}
+
+FrameStatistician::FrameStatistician(const PixelFormat& format, const ColourMatrix& matrix)
+    : format_(format), limits_(matrix, format.depth) {}
+
+namespace {
+
+FrameStatistics statisticsOf(const PixelFormat& format, const Tally& tally, std::size_t pixels) {
+    FrameStatistics result;
+    result.y = tally.y.result();
+    result.chroma = holdsChroma(format);
+    if (result.chroma) {
+        result.cb = tally.cb.result();
+        result.cr = tally.cr.result();
+    }
+    result.pixels = pixels;
+    result.outOfRange = tally.outOfRange;
+    result.outsideR103 = tally.outsideR103;
+    return result;
+}
+
+// Tallies one part of the frame: whole packed groups of 8-bit samples by the fastest kernel, any
+// other pixels row by row.
+void tallyPart(const PixelFormat& format, const FrameWalk& walk, const std::uint8_t* frame,
+               const FramePart& part, const GamutLimits& gamut, bool kernels, Tally& tally) {
+    const RangeLimits limits = rangeLimits(format.depth);
+    const RowTally row = rowTallyFor(format);
+    std::size_t first = part.firstColumn;
+    if (kernels && format.family == ConvertFamily::PackedGroups && format.depth == 8 &&
+        format.bytesPerSample == 1 && format.rowsRunOn) {
+        const std::size_t groups = (part.lastColumn - first) / 2;
+        const GroupLayout layout = groupLayout(format);
+        GroupTotals totals;
+        bestGroupStatisticsKernel()(frame + groupOffset(first), groups, layout, gamut.table(),
+                                    totals);
+        if (groups > 0) {
+            const auto y0 = static_cast<std::size_t>(layout.y0);
+            const auto y1 = static_cast<std::size_t>(layout.y1);
+            const auto cb = static_cast<std::size_t>(layout.cb);
+            const auto cr = static_cast<std::size_t>(layout.cr);
+            tally.y.add(Spread{std::min(totals.minimum[y0], totals.minimum[y1]),
+                               std::max(totals.maximum[y0], totals.maximum[y1]),
+                               totals.sum[y0] + totals.sum[y1], 2 * groups});
+            tally.cb.add(Spread{totals.minimum[cb], totals.maximum[cb], totals.sum[cb], groups});
+            tally.cr.add(Spread{totals.minimum[cr], totals.maximum[cr], totals.sum[cr], groups});
+            tally.outOfRange += totals.outOfRange;
+            tally.outsideR103 += totals.outsideR103;
+        }
+        first += 2 * groups;
+    }
+    for (std::size_t r = part.firstRow; r < part.lastRow; ++r) {
+        if (first < part.lastColumn)
+            row(format, walk, frame, r, first, part.lastColumn, gamut, limits, tally);
+    }
+}
+
+FrameStatistics measureFrame(const PixelFormat& format, const GamutLimits& gamut,
+                             const std::uint8_t* frame, std::int32_t width, std::int32_t height,
+                             unsigned threads, bool kernels) {
+    const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (width < 1 || height < 1)
+        return statisticsOf(format, Tally{}, 0);
+    const FrameWalk walk = frameWalk(format, width, height);
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts =
+        std::max<std::size_t>(1, std::min<std::size_t>(threads, pixels / kPixelsPerThread));
+    // Parts start on a chroma sample's first row, or for a frame of one run on a 64-pixel
+    // boundary, which is a whole number of groups.
+    std::vector<FramePart> split;
+    if (walk.rows == 1) {
+        const std::size_t unit = 64;
+        const std::size_t units = (walk.columns + unit - 1) / unit;
+        for (std::size_t p = 0; p < parts; ++p) {
+            split.push_back({0, 1, std::min(walk.columns, units * p / parts * unit),
+                             std::min(walk.columns, units * (p + 1) / parts * unit)});
+        }
+    } else {
+        const std::size_t unit = std::size_t{1} << format.chromaShiftY;
+        const std::size_t units = (walk.rows + unit - 1) / unit;
+        for (std::size_t p = 0; p < parts; ++p) {
+            split.push_back({std::min(walk.rows, units * p / parts * unit),
+                             std::min(walk.rows, units * (p + 1) / parts * unit), 0, walk.columns});
+        }
+    }
+    std::vector<Tally> tallies(parts);
+    std::vector<std::thread> workers;
+    for (std::size_t p = 1; p < parts; ++p) {
+        const auto work = [&, p] {
+            tallyPart(format, walk, frame, split[p], gamut, kernels, tallies[p]);
+        };
+        // Where no thread can be had, the part is done here.
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            work();
+        }
+    }
+    tallyPart(format, walk, frame, split[0], gamut, kernels, tallies[0]);
+    for (std::thread& worker : workers)
+        worker.join();
+    Tally total;
+    for (const Tally& tally : tallies)
+        total.add(tally);
+    return statisticsOf(format, total, pixels);
+}
+
+}  // namespace
+
+FrameStatistics FrameStatistician::measure(const std::uint8_t* frame, std::int32_t width,
+                                           std::int32_t height, unsigned threads) const {
+    return measureFrame(format_, limits_, frame, width, height, threads, true);
+}
+
+FrameStatistics FrameStatistician::measurePortable(const std::uint8_t* frame, std::int32_t width,
+                                                   std::int32_t height) const {
+    return measureFrame(format_, limits_, frame, width, height, 1, false);
+}
+
+FrameStatistics frameStatistics(const PixelFormat& format, const std::uint8_t* frame,
+                                std::int32_t width, std::int32_t height,
+                                const ColourMatrix& matrix) {
+    return FrameStatistician(format, matrix).measure(frame, width, height);
+}
+
+}  // namespace tintora

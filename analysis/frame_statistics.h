@@ -1,0 +1,127 @@
+// A frame's sample statistics and broadcast-range checks: minimum, maximum and mean of Y, Cb and
+// Cr, and the pixels out of nominal range and outside the EBU R 103 tolerance, in one pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "colour/colour_matrix.h"
+#include "format/pixel_format.h"
+
+namespace tintora {
+
+// The minimum, maximum and sum of one component's stored samples.
+struct SampleSpread {
+    int minimum = 0;
+    int maximum = 0;
+    std::uint64_t sum = 0;
+    std::uint64_t count = 0;
+    double mean() const { return count == 0 ? 0.0 : static_cast<double>(sum) / count; }
+    bool operator==(const SampleSpread&) const = default;
+};
+
+struct FrameStatistics {
+    SampleSpread y;
+    SampleSpread cb;
+    SampleSpread cr;
+    bool chroma = true;  // the format holds Cb and Cr samples
+    std::uint64_t pixels = 0;
+    // Pixels whose Y lies outside 16..235 or whose Cb or Cr sample outside 16..240 (x 4 at 10
+    // bits).
+    std::uint64_t outOfRange = 0;
+    // Pixels whose Y, or whose R, G or B coded as limited-range values, lies outside 5..246 (x 4
+    // at 10 bits).
+    std::uint64_t outsideR103 = 0;
+
+    double outOfRangePercent() const { return percentOf(outOfRange); }
+    double r103Percent() const { return percentOf(outsideR103); }
+    // EBU R 103 accepts up to 1 % of the picture outside its tolerance.
+    bool withinR103() const { return outsideR103 * 100 <= pixels; }
+    bool operator==(const FrameStatistics&) const = default;
+
+  private:
+    double percentOf(std::uint64_t count) const {
+        return pixels == 0 ? 0.0 : 100.0 * static_cast<double>(count) / static_cast<double>(pixels);
+    }
+};
+
+// The fraction numerator / denominator to two decimals, rounded half up, as the statistics are
+// shown: "112.40". A denominator of 0 gives "0.00".
+std::string hundredthsText(std::uint64_t numerator, std::uint64_t denominator);
+
+// The mean of a component's samples, "127.95", and the part of a frame's pixels a count is, in
+// per cent, "0.42": both to two decimals, worked out from the exact sums.
+std::string meanText(const SampleSpread& spread);
+std::string percentText(std::uint64_t count, std::uint64_t pixels);
+
+// The samples' limits at a depth: the 8-bit limits times 2^(depth - 8).
+struct RangeLimits {
+    int lumaLow;        // 16
+    int lumaHigh;       // 235
+    int chromaLow;      // 16
+    int chromaHigh;     // 240
+    int toleranceLow;   // 5
+    int toleranceHigh;  // 246
+};
+RangeLimits rangeLimits(int depth);
+
+// For each pair of Cb and Cr samples at one depth, the Y samples that keep a pixel within the
+// R 103 tolerance under one colour matrix: Y itself and each of R, G and B, as the matrix gives
+// R', G', B' and coded as 16 + 219 x R' (x 2^(depth - 8)), in 5..246 (x 2^(depth - 8)). The fixed
+// coefficients are taken as BT.601 limited range. Every bound is decided exactly from the
+// matrix's Kr and Kb as rational numbers, a value on the limit being within.
+class GamutLimits {
+  public:
+    GamutLimits(const ColourMatrix& matrix, int depth);
+
+    // The lowest and highest Y within the tolerance at (cb, cr), packed as low | high << 16; a
+    // pair that allows no Y gives low = 2^depth - 1 and high = 0, so every Y fails.
+    std::uint32_t entry(int cb, int cr) const { return table_[index(cb, cr)]; }
+    bool within(int y, int cb, int cr) const {
+        const std::uint32_t e = entry(cb, cr);
+        return y >= static_cast<int>(e & 0xFFFF) && y <= static_cast<int>(e >> 16);
+    }
+    int depth() const { return depth_; }
+    ColourMatrixId matrix() const { return matrix_; }
+    // The table itself, indexed by cb << depth | cr.
+    const std::uint32_t* table() const { return table_.data(); }
+
+  private:
+    std::size_t index(int cb, int cr) const {
+        return (static_cast<std::size_t>(cb) << depth_) | static_cast<std::size_t>(cr);
+    }
+
+    ColourMatrixId matrix_;
+    int depth_;
+    std::vector<std::uint32_t> table_;
+};
+
+// Finds the statistics of frames of one format under one colour matrix, keeping the matrix's
+// table from frame to frame.
+class FrameStatistician {
+  public:
+    FrameStatistician(const PixelFormat& format, const ColourMatrix& matrix = kFixedCoefficients);
+
+    // The statistics of the width x height frame of the format whose bytes (the whole frame,
+    // frameBytes of them) start at `frame`. A frame of many pixels is shared among up to
+    // `threads` threads (0: one per core).
+    FrameStatistics measure(const std::uint8_t* frame, std::int32_t width, std::int32_t height,
+                            unsigned threads = 0) const;
+
+    // The same on this thread with the portable code alone.
+    FrameStatistics measurePortable(const std::uint8_t* frame, std::int32_t width,
+                                    std::int32_t height) const;
+
+  private:
+    const PixelFormat& format_;
+    GamutLimits limits_;
+};
+
+// The statistics of one frame, as FrameStatistician::measure.
+FrameStatistics frameStatistics(const PixelFormat& format, const std::uint8_t* frame,
+                                std::int32_t width, std::int32_t height,
+                                const ColourMatrix& matrix = kFixedCoefficients);
+
+}  // namespace tintora
