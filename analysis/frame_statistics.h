@@ -115,7 +115,7 @@ class FrameStatistician {
                                     std::int32_t height) const;
 
   private:
-    const PixelFormat& format_;
+    PixelFormat format_;
     GamutLimits limits_;
 };
 

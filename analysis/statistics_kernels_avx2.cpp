@@ -89,8 +89,10 @@ TINTORA_TARGET void addGroupStatisticsAvx2(const std::uint8_t* bytes, std::size_
                                                        _mm256_shuffle_epi8(v, indexOf), 4);
         const __m256i low = _mm256_shuffle_epi8(entries, lowOf);
         const __m256i high = _mm256_or_si256(_mm256_shuffle_epi8(entries, highOf), chromaMask);
-        const auto gamutWithin = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_cmpeq_epi8(v, _mm256_min_epu8(_mm256_max_epu8(v, low), high))));
+        // Each bound on its own: an entry that allows no Y has its low above its high.
+        const auto gamutWithin = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(v, low), v),
+                                                  _mm256_cmpeq_epi8(_mm256_min_epu8(v, high), v))));
         outsideR103 += static_cast<unsigned>(__builtin_popcount(~gamutWithin & yBits));
     }
 
