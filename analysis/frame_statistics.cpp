@@ -12,6 +12,10 @@
 
 #include "analysis/statistics_kernels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tintora {
 
 namespace {
@@ -138,54 +142,75 @@ struct SampleReader {
     }
 };
 
-// Tallies pixels first .. last - 1 of row `row`, `first` a multiple of the chroma samples'
-// width. A chroma sample's own statistics are counted on the first row it covers.
-template <int Bytes, bool Chroma>
+// Tallies pixels first .. last - 1 of row `row`, `first` a multiple of the chroma samples' width
+// 2^ShiftX. A chroma sample's own statistics are counted on the first row it covers. The counts
+// are added without branches, as random samples would defeat any prediction.
+template <int Bytes, bool Chroma, int ShiftX>
 void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8_t* frame,
               std::size_t row, std::size_t first, std::size_t last, const GamutLimits& gamut,
               const RangeLimits& limits, Tally& tally) {
     const SampleReader<Bytes> read{format.bitShift, (1u << format.depth) - 1};
     const std::uint8_t* yRow = frame + walk.y.start + row * walk.y.rowBytes;
-    const std::size_t shiftX = Chroma ? static_cast<std::size_t>(format.chromaShiftX) : 0;
     const std::size_t chromaRow = row >> format.chromaShiftY;
     const bool countChroma = Chroma && (row & ((std::size_t{1} << format.chromaShiftY) - 1)) == 0;
     const std::uint8_t* cbRow = frame + walk.cb.start + chromaRow * walk.cb.rowBytes;
     const std::uint8_t* crRow = frame + walk.cr.start + chromaRow * walk.cr.rowBytes;
+    const std::size_t yStep = walk.y.step;
+    const std::size_t cbStep = walk.cb.step;
+    const std::size_t crStep = walk.cr.step;
     const std::uint32_t* table = gamut.table();
     const int depth = format.depth;
+    const int lumaLow = limits.lumaLow;
+    const int chromaLow = limits.chromaLow;
     const auto lumaSpan = static_cast<unsigned>(limits.lumaHigh - limits.lumaLow);
     const auto chromaSpan = static_cast<unsigned>(limits.chromaHigh - limits.chromaLow);
+    // Held in locals: the frame's bytes may alias anything the tally holds.
     Spread ys = tally.y;
+    Spread cbs = tally.cb;
+    Spread crs = tally.cr;
     std::uint64_t outOfRange = 0;
     std::uint64_t outsideR103 = 0;
-    for (std::size_t x = first; x < last;) {
+    constexpr std::size_t kWidth = std::size_t{1} << ShiftX;
+    // The pixels x .. x + count - 1 that one chroma sample pair covers.
+    const auto tallyCell = [&](std::size_t x, std::size_t count) {
         int cb = format.absentChroma;
         int cr = format.absentChroma;
-        bool chromaOut = false;
+        unsigned chromaOut = 0;
         if constexpr (Chroma) {
-            const std::size_t cx = x >> shiftX;
-            cb = read(cbRow + cx * walk.cb.step);
-            cr = read(crRow + cx * walk.cr.step);
-            chromaOut = static_cast<unsigned>(cb - limits.chromaLow) > chromaSpan ||
-                        static_cast<unsigned>(cr - limits.chromaLow) > chromaSpan;
+            const std::size_t cx = x >> ShiftX;
+            cb = read(cbRow + cx * cbStep);
+            cr = read(crRow + cx * crStep);
+            chromaOut = static_cast<unsigned>(static_cast<unsigned>(cb - chromaLow) > chromaSpan) |
+                        static_cast<unsigned>(static_cast<unsigned>(cr - chromaLow) > chromaSpan);
             if (countChroma) {
-                tally.cb.add(cb);
-                tally.cr.add(cr);
+                cbs.add(cb);
+                crs.add(cr);
             }
         }
         const std::uint32_t entry =
             table[(static_cast<std::size_t>(cb) << depth) | static_cast<std::size_t>(cr)];
         const auto low = static_cast<int>(entry & 0xFFFF);
         const auto high = static_cast<int>(entry >> 16);
-        const std::size_t end = std::min(last, ((x >> shiftX) + 1) << shiftX);
-        for (; x < end; ++x) {
-            const int y = read(yRow + x * walk.y.step);
+        for (std::size_t k = 0; k < count; ++k) {
+            const int y = read(yRow + (x + k) * yStep);
             ys.add(y);
-            outOfRange += chromaOut || static_cast<unsigned>(y - limits.lumaLow) > lumaSpan;
-            outsideR103 += y < low || y > high;
+            outOfRange +=
+                chromaOut | static_cast<unsigned>(static_cast<unsigned>(y - lumaLow) > lumaSpan);
+            outsideR103 += static_cast<unsigned>(y < low) | static_cast<unsigned>(y > high);
         }
+    };
+    std::size_t x = first;
+    for (; x + kWidth <= last; x += kWidth) {
+        tallyCell(x, kWidth);
+    }
+    if (x < last) {
+        tallyCell(x, last - x);
     }
     tally.y = ys;
+    if constexpr (Chroma) {
+        tally.cb = cbs;
+        tally.cr = crs;
+    }
     tally.outOfRange += outOfRange;
     tally.outsideR103 += outsideR103;
 }
@@ -193,11 +218,22 @@ void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8
 using RowTally = void (*)(const PixelFormat&, const FrameWalk&, const std::uint8_t*, std::size_t,
                           std::size_t, std::size_t, const GamutLimits&, const RangeLimits&, Tally&);
 
+template <int Bytes>
+RowTally rowTallyOfWidth(const PixelFormat& format) {
+    if (!holdsChroma(format))
+        return &tallyRow<Bytes, false, 0>;
+    switch (format.chromaShiftX) {
+        case 0:
+            return &tallyRow<Bytes, true, 0>;
+        case 1:
+            return &tallyRow<Bytes, true, 1>;
+        default:
+            return &tallyRow<Bytes, true, 2>;
+    }
+}
+
 RowTally rowTallyFor(const PixelFormat& format) {
-    const bool chroma = holdsChroma(format);
-    if (format.bytesPerSample == 2)
-        return chroma ? &tallyRow<2, true> : &tallyRow<2, false>;
-    return chroma ? &tallyRow<1, true> : &tallyRow<1, false>;
+    return format.bytesPerSample == 2 ? rowTallyOfWidth<2>(format) : rowTallyOfWidth<1>(format);
 }
 
 // A part of the frame for one thread: rows firstRow .. lastRow - 1, and of them the pixels
@@ -320,8 +356,169 @@ FrameStatistics statisticsOf(const PixelFormat& format, const Tally& tally, std:
     return result;
 }
 
-// Tallies one part of the frame: whole packed groups of 8-bit samples by the fastest kernel, any
-// other pixels row by row.
+// Adds a kernel's totals for `groups` groups to the tally. Each group holds two pixels, or one
+// pixel whose Y stands twice (`doubled`), whose counts are then halved. The chroma samples'
+// spreads are taken only when `chroma` says they are the frame's own and seen for the first time.
+void addGroupTotals(const GroupTotals& totals, const GroupLayout& layout, std::size_t groups,
+                    bool doubled, bool chroma, Tally& tally) {
+    if (groups == 0)
+        return;
+    const auto y0 = static_cast<std::size_t>(layout.y0);
+    const auto y1 = static_cast<std::size_t>(layout.y1);
+    const auto cb = static_cast<std::size_t>(layout.cb);
+    const auto cr = static_cast<std::size_t>(layout.cr);
+    const int halve = doubled ? 1 : 0;
+    tally.y.add(Spread{std::min(totals.minimum[y0], totals.minimum[y1]),
+                       std::max(totals.maximum[y0], totals.maximum[y1]),
+                       (totals.sum[y0] + totals.sum[y1]) >> halve, (2 * groups) >> halve});
+    if (chroma) {
+        tally.cb.add(Spread{totals.minimum[cb], totals.maximum[cb], totals.sum[cb], groups});
+        tally.cr.add(Spread{totals.minimum[cr], totals.maximum[cr], totals.sum[cr], groups});
+    }
+    tally.outOfRange += totals.outOfRange >> halve;
+    tally.outsideR103 += totals.outsideR103 >> halve;
+}
+
+// How the rows of an 8-bit format with rows of their own are laid out as packed groups for the
+// group kernels: each pair of pixels with the chroma samples that cover them (Cb Y0 Cr Y1, or
+// Cr Y0 Cb Y1 for Cr Cb pairs), or each pixel with its own chroma and its Y twice (4:4:4).
+enum class RowPacking { None, Subsampled, Pairs, FullChroma, LumaOnly };
+
+RowPacking rowPacking(const PixelFormat& format, const FrameWalk& walk) {
+    if (format.depth != 8 || format.bytesPerSample != 1 || format.rowsRunOn || walk.y.step != 1)
+        return RowPacking::None;
+    if (!holdsChroma(format))
+        return RowPacking::LumaOnly;
+    if (format.chromaShiftX == 1 && walk.cb.step == 1 && walk.cr.step == 1)
+        return RowPacking::Subsampled;
+    if (format.chromaShiftX == 1 && walk.cb.step == 2 && walk.cr.step == 2 &&
+        format.cb.plane == format.cr.plane &&
+        (walk.cb.start == walk.cr.start + 1 || walk.cr.start == walk.cb.start + 1))
+        return RowPacking::Pairs;
+    if (format.chromaShiftX == 0 && walk.cb.step == 1 && walk.cr.step == 1)
+        return RowPacking::FullChroma;
+    return RowPacking::None;
+}
+
+// Pixels packed at a time: the groups stay in the core's first-level cache.
+constexpr std::size_t kPackedPixels = 2048;
+
+// Packs the groups of `pixels` pixels from x (even, and `pixels` even unless the chroma is full)
+// of one row into `out`; gives the groups. cbcr is the row's Cb and Cr pair row for Pairs.
+std::size_t packRow(RowPacking packing, const std::uint8_t* y, const std::uint8_t* cb,
+                    const std::uint8_t* cr, std::uint8_t absent, std::size_t pixels,
+                    std::uint8_t* out) {
+    std::size_t i = 0;
+    const bool full = packing == RowPacking::FullChroma;
+#if defined(__SSE2__)
+    // Sixteen pixels a step, interleaved bytewise: (Cb Cr pairs) with (Y pairs).
+    const __m128i absentPairs = _mm_set1_epi8(static_cast<char>(absent));
+    for (; i + 16 <= pixels; i += 16) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
+        __m128i pairsLow = absentPairs;
+        __m128i pairsHigh = absentPairs;
+        __m128i lumaLow = luma;
+        __m128i lumaHigh = luma;
+        switch (packing) {
+            case RowPacking::Subsampled: {
+                const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + i / 2));
+                const __m128i r = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + i / 2));
+                pairsLow = _mm_unpacklo_epi8(b, r);
+                break;
+            }
+            case RowPacking::Pairs:
+                pairsLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + i));
+                break;
+            case RowPacking::FullChroma: {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + i));
+                const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + i));
+                pairsLow = _mm_unpacklo_epi8(b, r);
+                pairsHigh = _mm_unpackhi_epi8(b, r);
+                lumaLow = _mm_unpacklo_epi8(luma, luma);
+                lumaHigh = _mm_unpackhi_epi8(luma, luma);
+                break;
+            }
+            default:
+                break;
+        }
+        // Pairs 0..7 with Y 0..15 make the groups of pixels 0..15; with full chroma each pixel's
+        // Y stands twice, so that pairs 0..7 and 8..15 each make eight groups.
+        auto* to = reinterpret_cast<__m128i*>(out + (full ? 4 * i : 2 * i));
+        _mm_storeu_si128(to, _mm_unpacklo_epi8(pairsLow, lumaLow));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(pairsLow, lumaLow));
+        if (full) {
+            _mm_storeu_si128(to + 2, _mm_unpacklo_epi8(pairsHigh, lumaHigh));
+            _mm_storeu_si128(to + 3, _mm_unpackhi_epi8(pairsHigh, lumaHigh));
+        }
+    }
+#endif
+    if (full) {
+        for (; i < pixels; ++i) {
+            out[4 * i] = cb[i];
+            out[4 * i + 1] = y[i];
+            out[4 * i + 2] = cr[i];
+            out[4 * i + 3] = y[i];
+        }
+        return pixels;
+    }
+    for (; i < pixels; i += 2) {
+        std::uint8_t* group = out + 2 * i;
+        switch (packing) {
+            case RowPacking::Subsampled:
+                group[0] = cb[i / 2];
+                group[2] = cr[i / 2];
+                break;
+            case RowPacking::Pairs:
+                group[0] = cb[i];
+                group[2] = cb[i + 1];
+                break;
+            default:
+                group[0] = absent;
+                group[2] = absent;
+                break;
+        }
+        group[1] = y[i];
+        group[3] = y[i + 1];
+    }
+    return pixels / 2;
+}
+
+// Tallies pixels first .. last - 1 (first even) of one row of a format that rowPacking packs:
+// packed a slice at a time and counted by the fastest group kernel, an odd last pixel row by row.
+void tallyPackedRow(const PixelFormat& format, RowPacking packing, const FrameWalk& walk,
+                    const std::uint8_t* frame, std::size_t row, std::size_t first, std::size_t last,
+                    const GamutLimits& gamut, const RangeLimits& limits, std::uint8_t* buffer,
+                    Tally& tally) {
+    const bool full = packing == RowPacking::FullChroma;
+    const std::size_t chromaRow = row >> format.chromaShiftY;
+    const bool ownChroma = packing != RowPacking::LumaOnly &&
+                           (row & ((std::size_t{1} << format.chromaShiftY) - 1)) == 0;
+    const std::uint8_t* y = frame + walk.y.start + row * walk.y.rowBytes;
+    const std::uint8_t* cb = frame + walk.cb.start + chromaRow * walk.cb.rowBytes;
+    const std::uint8_t* cr = frame + walk.cr.start + chromaRow * walk.cr.rowBytes;
+    // Cr Cb pairs are packed as they lie, and read as Cr Y0 Cb Y1.
+    const bool crFirst = packing == RowPacking::Pairs && walk.cr.start < walk.cb.start;
+    const GroupLayout layout = crFirst ? GroupLayout{2, 1, 0, 3} : GroupLayout{0, 1, 2, 3};
+    const std::uint8_t* pairs = crFirst ? cr : cb;
+    const std::size_t whole = full ? last : first + (last - first) / 2 * 2;
+    const GroupStatisticsKernel kernel = bestGroupStatisticsKernel();
+    for (std::size_t x = first; x < whole;) {
+        const std::size_t pixels = std::min(kPackedPixels, whole - x);
+        const std::size_t chromaAt = full ? x : packing == RowPacking::Pairs ? x : x / 2;
+        const std::size_t groups =
+            packRow(packing, y + x, (packing == RowPacking::Pairs ? pairs : cb) + chromaAt,
+                    cr + chromaAt, static_cast<std::uint8_t>(format.absentChroma), pixels, buffer);
+        GroupTotals totals;
+        kernel(buffer, groups, layout, gamut.table(), totals);
+        addGroupTotals(totals, layout, groups, full, ownChroma, tally);
+        x += pixels;
+    }
+    if (whole < last)
+        rowTallyFor(format)(format, walk, frame, row, whole, last, gamut, limits, tally);
+}
+
+// Tallies one part of the frame: whole packed groups of 8-bit samples by the fastest kernel, the
+// rows of other 8-bit formats packed into groups for it, any other pixels row by row.
 void tallyPart(const PixelFormat& format, const FrameWalk& walk, const std::uint8_t* frame,
                const FramePart& part, const GamutLimits& gamut, bool kernels, Tally& tally) {
     const RangeLimits limits = rangeLimits(format.depth);
@@ -334,20 +531,17 @@ void tallyPart(const PixelFormat& format, const FrameWalk& walk, const std::uint
         GroupTotals totals;
         bestGroupStatisticsKernel()(frame + groupOffset(first), groups, layout, gamut.table(),
                                     totals);
-        if (groups > 0) {
-            const auto y0 = static_cast<std::size_t>(layout.y0);
-            const auto y1 = static_cast<std::size_t>(layout.y1);
-            const auto cb = static_cast<std::size_t>(layout.cb);
-            const auto cr = static_cast<std::size_t>(layout.cr);
-            tally.y.add(Spread{std::min(totals.minimum[y0], totals.minimum[y1]),
-                               std::max(totals.maximum[y0], totals.maximum[y1]),
-                               totals.sum[y0] + totals.sum[y1], 2 * groups});
-            tally.cb.add(Spread{totals.minimum[cb], totals.maximum[cb], totals.sum[cb], groups});
-            tally.cr.add(Spread{totals.minimum[cr], totals.maximum[cr], totals.sum[cr], groups});
-            tally.outOfRange += totals.outOfRange;
-            tally.outsideR103 += totals.outsideR103;
-        }
+        addGroupTotals(totals, layout, groups, false, true, tally);
         first += 2 * groups;
+    }
+    const RowPacking packing = kernels ? rowPacking(format, walk) : RowPacking::None;
+    if (packing != RowPacking::None) {
+        std::vector<std::uint8_t> buffer(4 * kPackedPixels);
+        for (std::size_t r = part.firstRow; r < part.lastRow; ++r) {
+            tallyPackedRow(format, packing, walk, frame, r, first, part.lastColumn, gamut, limits,
+                           buffer.data(), tally);
+        }
+        return;
     }
     for (std::size_t r = part.firstRow; r < part.lastRow; ++r) {
         if (first < part.lastColumn)
