@@ -250,6 +250,28 @@ constexpr std::size_t kPixelsPerThread = std::size_t{1} << 19;
 
 }  // namespace
 
+namespace {
+
+void addSpread(SampleSpread& total, const SampleSpread& part) {
+    if (part.count == 0)
+        return;
+    total.minimum = total.count == 0 ? part.minimum : std::min(total.minimum, part.minimum);
+    total.maximum = total.count == 0 ? part.maximum : std::max(total.maximum, part.maximum);
+    total.sum += part.sum;
+    total.count += part.count;
+}
+
+}  // namespace
+
+void FrameStatistics::add(const FrameStatistics& part) {
+    addSpread(y, part.y);
+    addSpread(cb, part.cb);
+    addSpread(cr, part.cr);
+    pixels += part.pixels;
+    outOfRange += part.outOfRange;
+    outsideR103 += part.outsideR103;
+}
+
 std::string hundredthsText(std::uint64_t numerator, std::uint64_t denominator) {
     if (denominator == 0)
         return "0.00";

@@ -39,6 +39,8 @@ struct FrameStatistics {
     double r103Percent() const { return percentOf(outsideR103); }
     // EBU R 103 accepts up to 1 % of the picture outside its tolerance.
     bool withinR103() const { return outsideR103 * 100 <= pixels; }
+    // Adds the statistics of another part of the same frame.
+    void add(const FrameStatistics& part);
     bool operator==(const FrameStatistics&) const = default;
 
   private:

@@ -13,6 +13,9 @@
 namespace tintora::x86 {
 namespace {
 
+// How far ahead of the loads the next bytes are asked for.
+constexpr std::size_t kPrefetchBytes = 1024;
+
 // A vector whose byte j is pick(j % 4, j - j % 4), the second argument being the byte of the
 // group's first position within its 128-bit lane as pshufb counts it.
 template <typename Pick>
@@ -68,6 +71,8 @@ TINTORA_TARGET void addGroupStatisticsAvx2(const std::uint8_t* bytes, std::size_
     std::uint64_t outsideR103 = 0;
     const std::size_t steps = groups / 8;
     for (std::size_t i = 0; i < steps; ++i, bytes += 32) {
+        // Frames come from memory far larger than the caches, often from a file's pages.
+        _mm_prefetch(reinterpret_cast<const char*>(bytes) + kPrefetchBytes, _MM_HINT_T0);
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
         minimum = _mm256_min_epu8(minimum, v);
         maximum = _mm256_max_epu8(maximum, v);

@@ -3,7 +3,9 @@
 // pass.
 #include "analysis/frame_statistics.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <ostream>
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/file_statistics.h"
 #include "analysis/statistics_kernels.h"
 #include "support/guarded_buffer.h"
+#include "support/test_files.h"
 
 namespace tintora {
 
@@ -449,6 +453,50 @@ TEST(FrameStatistician, ThreadsAndKernelsMatchPortablePass) {
                     << " threads";
             }
         }
+    }
+}
+
+// ---- Frames of a file, a band of rows at a time -------------------------------------------------
+
+class FileStatisticianTest : public test::TempFolderTest<> {};
+
+// A file's frames measured band by band, on one thread or several, give the whole frames'
+// numbers; the second frame is cut short, its missing bytes reading as 255, and a third frame
+// lies wholly past the end.
+TEST_F(FileStatisticianTest, BandsMatchTheWholeFrame) {
+    std::mt19937 random(5);
+    for (const PixelOrder order : {PixelOrder::Uyvy, PixelOrder::I420, PixelOrder::Nv21,
+                                   PixelOrder::I444, PixelOrder::Y800}) {
+        const PixelFormat& format = pixelFormat(order);
+        // Over 2 MB of frame: at least eight bands, shared among threads.
+        const std::int32_t width = 1031;
+        const std::int32_t height = 1365;
+        const std::size_t bytes = frameBytes(format, width, height);
+        Bytes file(2 * bytes - 1000);
+        for (std::uint8_t& b : file) {
+            b = static_cast<std::uint8_t>(random() % 2 == 0 ? random() % 256 : 128);
+        }
+        const auto path = dir_ / "frames.yuv";
+        test::writeFile(path, file);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const FrameStatistician whole(format, colourMatrix(ColourMatrixId::Bt2020Limited));
+        FileStatistician bands(width, height, format, colourMatrix(ColourMatrixId::Bt2020Limited));
+        Bytes frame(bytes, 255);
+        for (std::uint64_t n = 0; n < 3; ++n) {
+            std::fill(frame.begin(), frame.end(), 255);
+            for (std::size_t i = 0; i < bytes && n * bytes + i < file.size(); ++i) {
+                frame[i] = file[n * bytes + i];
+            }
+            const FrameStatistics expected = whole.measurePortable(frame.data(), width, height);
+            for (const unsigned threads : {1u, 2u}) {
+                EXPECT_EQ(bands.measureAt(fd, n * bytes, threads), expected)
+                    << pixelOrderName(order) << " frame " << n + 1 << ", " << threads << " threads";
+            }
+        }
+        EXPECT_EQ(bands.measureAt(fd, UINT64_MAX, 1),
+                  whole.measurePortable(Bytes(bytes, 255).data(), width, height));
+        ::close(fd);
     }
 }
 

@@ -4,11 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
+#include "analysis/file_statistics.h"
 #include "analysis/frame_statistics.h"
 #include "base/error.h"
 #include "base/file_input.h"
@@ -228,11 +231,9 @@ int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     bool failed = false;
     bool outside = false;
-    // The frame buffer and the matrix's table are kept while the files' shapes stay the same.
-    std::unique_ptr<std::uint8_t[]> frame;
-    std::uint64_t frameBufferBytes = 0;
-    std::optional<FrameStatistician> statistician;
-    std::optional<PixelOrder> statisticianOrder;
+    // The buffers and the matrix's table are kept while the files' sizes and formats stay the same.
+    std::optional<FileStatistician> statistician;
+    std::optional<std::pair<FrameSize, PixelOrder>> shape;
     for (const std::string& name : options.files) {
         struct stat info {};
         std::string reason;
@@ -253,21 +254,16 @@ int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostre
             continue;
         }
         const FrameLayout& layout = *found.layout;
-        if (layout.frameBytes() > frameBufferBytes) {
-            frame.reset(new std::uint8_t[layout.frameBytes()]);
-            frameBufferBytes = layout.frameBytes();
-        }
-        if (statisticianOrder != layout.order()) {
-            statistician.emplace(pixelFormat(layout.order()), matrix);
-            statisticianOrder = layout.order();
+        if (!shape || !(shape->first == layout.size()) || shape->second != layout.order()) {
+            statistician.emplace(layout.size().width, layout.size().height,
+                                 pixelFormat(layout.order()), matrix);
+            shape.emplace(layout.size(), layout.order());
         }
         const std::string fileField = field(name, options.csv);
         for (const FrameRange& range : found.ranges) {
             for (std::uint64_t number = range.first; number <= range.last; ++number) {
-                readPaddedFrom(file.get(), frame.get(), layout.frameBytes(),
-                               layout.frameOffset(number));
                 const FrameStatistics s =
-                    statistician->measure(frame.get(), layout.size().width, layout.size().height);
+                    statistician->measureAt(file.get(), layout.frameOffset(number));
                 outside = outside || !s.withinR103();
                 out << fileField << separator << number << separator << s.y.minimum << separator
                     << s.y.maximum << separator << meanText(s.y) << separator;
