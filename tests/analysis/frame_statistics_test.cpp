@@ -426,6 +426,47 @@ TEST_P(KernelCases, MatchScalarOnRandomGroups) {
     }
 }
 
+// Every Y with every Cb and Cr pair, as 128 groups of Y 0..255 for each pair: the counts match
+// the exact bounds pair by pair, under a limited-range and a full-range matrix.
+TEST_P(KernelCases, EverySampleTriple) {
+    const GroupStatisticsKernelInfo& kernel = GetParam();
+    if (!kernel.supported) {
+        GTEST_SKIP() << kernel.name << " is not supported by this CPU";
+    }
+    for (const ColourMatrixId matrix : {ColourMatrixId::Fixed, ColourMatrixId::Bt2020Full}) {
+        const GamutLimits limits(colourMatrix(matrix), 8);
+        Bytes groups(4 * 128);
+        int mismatches = 0;
+        for (int cb = 0; cb < 256; ++cb) {
+            for (int cr = 0; cr < 256; ++cr) {
+                for (std::size_t k = 0; k < 128; ++k) {
+                    groups[4 * k] = static_cast<std::uint8_t>(cb);
+                    groups[4 * k + 1] = static_cast<std::uint8_t>(2 * k);
+                    groups[4 * k + 2] = static_cast<std::uint8_t>(cr);
+                    groups[4 * k + 3] = static_cast<std::uint8_t>(2 * k + 1);
+                }
+                GroupTotals totals;
+                kernel.run(groups.data(), 128, groupLayout(PixelOrder::Uyvy), limits.table(),
+                           totals);
+                std::uint64_t outside = 0;
+                for (int y = 0; y < 256; ++y) {
+                    outside += limits.within(y, cb, cr) ? 0 : 1;
+                }
+                // Y 0..15 and 236..255 are out of nominal range: 36 of the 256.
+                const bool chromaOut = cb < 16 || cb > 240 || cr < 16 || cr > 240;
+                if (totals.outsideR103 != outside ||
+                    totals.outOfRange != (chromaOut ? 256u : 36u)) {
+                    ADD_FAILURE() << "Cb " << cb << " Cr " << cr << ": R 103 " << totals.outsideR103
+                                  << " for " << outside << ", nominal " << totals.outOfRange;
+                    if (++mismatches == 5) {
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, KernelCases,
                          ::testing::ValuesIn(groupStatisticsKernels().begin(),
                                              groupStatisticsKernels().end()),
