@@ -65,7 +65,7 @@ std::size_t ReferenceFrame::pixels() const {
 void ReferenceFrame::compareWith(const std::uint8_t* frameBytes) {
     const PixelFormat& format = pixelFormat(order_);
     psnr_ = planePsnr(planeErrors(format, frameBytes, bytes_.get(), width_, height_),
-                      sampleCounts(format, width_, height_));
+                      sampleCounts(format, width_, height_), samplePeak(format));
 }
 
 void ReferenceFrame::makeDifference(const std::uint8_t* frameRgb) {
