@@ -95,12 +95,16 @@ struct Tally {
     }
 };
 
-// Where one component's samples lie as the frame is walked: the first sample's byte, the bytes
-// from one of the component's rows to the next and from one sample to the next.
+// Where one component's samples lie as the frame is walked: its plane's first byte, the bytes
+// from one of its rows to the next, and the slots (bytes, or fields of formats whose words hold
+// several) of the row's first sample and from one sample to the next.
 struct Walk {
     std::size_t start = 0;
     std::size_t rowBytes = 0;
+    std::size_t offset = 0;
     std::size_t step = 0;
+    // The byte of the row's first sample, for formats whose slots are bytes.
+    std::size_t firstByte() const { return start + offset; }
 };
 
 // The frame as rows of pixels: a frame whose rows run on is one row of all its pixels.
@@ -117,7 +121,7 @@ Walk walkOf(const PixelFormat& format, const SamplePlace& place, std::int32_t wi
     if (place.plane < 0)
         return {};
     const PlaneSpan span = planeSpan(format, width, height, place.plane);
-    return {span.start + static_cast<std::size_t>(place.offset), span.rowBytes,
+    return {span.start, span.rowBytes, static_cast<std::size_t>(place.offset),
             static_cast<std::size_t>(place.step)};
 }
 
@@ -129,32 +133,47 @@ FrameWalk frameWalk(const PixelFormat& format, std::int32_t width, std::int32_t 
             walkOf(format, format.cr, width, height)};
 }
 
-// Reads one sample of the format: `bytes` bytes little-endian, shifted and masked to its depth.
-template <int Bytes>
+// Reads the sample at a slot of a row: a little-endian word of Bytes bytes at the slot's byte, or
+// for Fields the field slot % fieldsPerWord of word slot / fieldsPerWord; shifted and masked to
+// the format's depth.
+template <int Bytes, bool Fields>
 struct SampleReader {
     int shift;
     unsigned mask;
-    int operator()(const std::uint8_t* p) const {
-        unsigned word = p[0];
-        if constexpr (Bytes == 2)
-            word |= unsigned{p[1]} << 8;
-        return static_cast<int>((word >> shift) & mask);
+    std::size_t fields;
+    int depth;
+    int operator()(const std::uint8_t* row, std::size_t slot) const {
+        int fieldShift = 0;
+        if constexpr (Fields) {
+            fieldShift = static_cast<int>(slot % fields) * depth;
+            slot = slot / fields * Bytes;
+        }
+        const std::uint8_t* p = row + slot;
+        std::uint32_t word = p[0];
+        for (int i = 1; i < Bytes; ++i)
+            word |= std::uint32_t{p[i]} << (8 * i);
+        return static_cast<int>((word >> (shift + fieldShift)) & mask);
     }
 };
 
 // Tallies pixels first .. last - 1 of row `row`, `first` a multiple of the chroma samples' width
 // 2^ShiftX. A chroma sample's own statistics are counted on the first row it covers. The counts
 // are added without branches, as random samples would defeat any prediction.
-template <int Bytes, bool Chroma, int ShiftX>
+template <int Bytes, bool Fields, bool Chroma, int ShiftX>
 void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8_t* frame,
               std::size_t row, std::size_t first, std::size_t last, const GamutLimits& gamut,
               const RangeLimits& limits, Tally& tally) {
-    const SampleReader<Bytes> read{format.bitShift, (1u << format.depth) - 1};
+    const SampleReader<Bytes, Fields> read{format.bitShift, (1u << format.depth) - 1,
+                                           static_cast<std::size_t>(format.fieldsPerWord),
+                                           format.depth};
     const std::uint8_t* yRow = frame + walk.y.start + row * walk.y.rowBytes;
     const std::size_t chromaRow = row >> format.chromaShiftY;
     const bool countChroma = Chroma && (row & ((std::size_t{1} << format.chromaShiftY) - 1)) == 0;
     const std::uint8_t* cbRow = frame + walk.cb.start + chromaRow * walk.cb.rowBytes;
     const std::uint8_t* crRow = frame + walk.cr.start + chromaRow * walk.cr.rowBytes;
+    const std::size_t yOffset = walk.y.offset;
+    const std::size_t cbOffset = walk.cb.offset;
+    const std::size_t crOffset = walk.cr.offset;
     const std::size_t yStep = walk.y.step;
     const std::size_t cbStep = walk.cb.step;
     const std::size_t crStep = walk.cr.step;
@@ -178,8 +197,8 @@ void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8
         unsigned chromaOut = 0;
         if constexpr (Chroma) {
             const std::size_t cx = x >> ShiftX;
-            cb = read(cbRow + cx * cbStep);
-            cr = read(crRow + cx * crStep);
+            cb = read(cbRow, cbOffset + cx * cbStep);
+            cr = read(crRow, crOffset + cx * crStep);
             chromaOut = static_cast<unsigned>(static_cast<unsigned>(cb - chromaLow) > chromaSpan) |
                         static_cast<unsigned>(static_cast<unsigned>(cr - chromaLow) > chromaSpan);
             if (countChroma) {
@@ -192,7 +211,7 @@ void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8
         const auto low = static_cast<int>(entry & 0xFFFF);
         const auto high = static_cast<int>(entry >> 16);
         for (std::size_t k = 0; k < count; ++k) {
-            const int y = read(yRow + (x + k) * yStep);
+            const int y = read(yRow, yOffset + (x + k) * yStep);
             ys.add(y);
             outOfRange +=
                 chromaOut | static_cast<unsigned>(static_cast<unsigned>(y - lumaLow) > lumaSpan);
@@ -218,22 +237,25 @@ void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8
 using RowTally = void (*)(const PixelFormat&, const FrameWalk&, const std::uint8_t*, std::size_t,
                           std::size_t, std::size_t, const GamutLimits&, const RangeLimits&, Tally&);
 
-template <int Bytes>
-RowTally rowTallyOfWidth(const PixelFormat& format) {
+template <int Bytes, bool Fields>
+RowTally rowTallyOfWords(const PixelFormat& format) {
     if (!holdsChroma(format))
-        return &tallyRow<Bytes, false, 0>;
+        return &tallyRow<Bytes, Fields, false, 0>;
     switch (format.chromaShiftX) {
         case 0:
-            return &tallyRow<Bytes, true, 0>;
+            return &tallyRow<Bytes, Fields, true, 0>;
         case 1:
-            return &tallyRow<Bytes, true, 1>;
+            return &tallyRow<Bytes, Fields, true, 1>;
         default:
-            return &tallyRow<Bytes, true, 2>;
+            return &tallyRow<Bytes, Fields, true, 2>;
     }
 }
 
 RowTally rowTallyFor(const PixelFormat& format) {
-    return format.bytesPerSample == 2 ? rowTallyOfWidth<2>(format) : rowTallyOfWidth<1>(format);
+    if (format.fieldsPerWord > 0)
+        return rowTallyOfWords<4, true>(format);
+    return format.bytesPerSample == 2 ? rowTallyOfWords<2, false>(format)
+                                      : rowTallyOfWords<1, false>(format);
 }
 
 // A part of the frame for one thread: rows firstRow .. lastRow - 1, and of them the pixels
@@ -407,7 +429,8 @@ void addGroupTotals(const GroupTotals& totals, const GroupLayout& layout, std::s
 enum class RowPacking { None, Subsampled, Pairs, FullChroma, LumaOnly };
 
 RowPacking rowPacking(const PixelFormat& format, const FrameWalk& walk) {
-    if (format.depth != 8 || format.bytesPerSample != 1 || format.rowsRunOn || walk.y.step != 1)
+    if (format.depth != 8 || format.bytesPerSample != 1 || format.fieldsPerWord != 0 ||
+        format.rowsRunOn || walk.y.step != 1)
         return RowPacking::None;
     if (!holdsChroma(format))
         return RowPacking::LumaOnly;
@@ -415,7 +438,8 @@ RowPacking rowPacking(const PixelFormat& format, const FrameWalk& walk) {
         return RowPacking::Subsampled;
     if (format.chromaShiftX == 1 && walk.cb.step == 2 && walk.cr.step == 2 &&
         format.cb.plane == format.cr.plane &&
-        (walk.cb.start == walk.cr.start + 1 || walk.cr.start == walk.cb.start + 1))
+        (walk.cb.firstByte() == walk.cr.firstByte() + 1 ||
+         walk.cr.firstByte() == walk.cb.firstByte() + 1))
         return RowPacking::Pairs;
     if (format.chromaShiftX == 0 && walk.cb.step == 1 && walk.cr.step == 1)
         return RowPacking::FullChroma;
@@ -515,11 +539,11 @@ void tallyPackedRow(const PixelFormat& format, RowPacking packing, const FrameWa
     const std::size_t chromaRow = row >> format.chromaShiftY;
     const bool ownChroma = packing != RowPacking::LumaOnly &&
                            (row & ((std::size_t{1} << format.chromaShiftY) - 1)) == 0;
-    const std::uint8_t* y = frame + walk.y.start + row * walk.y.rowBytes;
-    const std::uint8_t* cb = frame + walk.cb.start + chromaRow * walk.cb.rowBytes;
-    const std::uint8_t* cr = frame + walk.cr.start + chromaRow * walk.cr.rowBytes;
+    const std::uint8_t* y = frame + walk.y.firstByte() + row * walk.y.rowBytes;
+    const std::uint8_t* cb = frame + walk.cb.firstByte() + chromaRow * walk.cb.rowBytes;
+    const std::uint8_t* cr = frame + walk.cr.firstByte() + chromaRow * walk.cr.rowBytes;
     // Cr Cb pairs are packed as they lie, and read as Cr Y0 Cb Y1.
-    const bool crFirst = packing == RowPacking::Pairs && walk.cr.start < walk.cb.start;
+    const bool crFirst = packing == RowPacking::Pairs && walk.cr.firstByte() < walk.cb.firstByte();
     const GroupLayout layout = crFirst ? GroupLayout{2, 1, 0, 3} : GroupLayout{0, 1, 2, 3};
     const std::uint8_t* pairs = crFirst ? cr : cb;
     const std::size_t whole = full ? last : first + (last - first) / 2 * 2;

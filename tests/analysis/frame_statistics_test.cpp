@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -28,32 +29,39 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A planar 4:4:4 format of 10-bit samples in 16-bit little-endian words, built here so that the
-// 10-bit limits are checked whatever rows the format table holds.
-constexpr PixelFormat kPlanar444Ten = {.order = PixelOrder::I444,
-                                       .name = "I444 10-bit",
-                                       .spellings = {"", ""},
-                                       .family = ConvertFamily::PlanarRows,
-                                       .y = {0, 0, 2},
-                                       .cb = {1, 0, 2},
-                                       .cr = {2, 0, 2},
-                                       .chromaShiftX = 0,
-                                       .chromaShiftY = 0,
-                                       .rowsRunOn = false,
-                                       .depth = 10,
-                                       .bytesPerSample = 2,
-                                       .bitShift = 0,
-                                       .absentChroma = 512,
-                                       .menuPart = 1};
-
-// The little-endian words of 10-bit samples: the Y plane, then Cb, then Cr.
-Bytes tenBitPlanes(const std::vector<int>& y, const std::vector<int>& cb,
-                   const std::vector<int>& cr) {
+// 16-bit little-endian words of 10-bit samples, each shifted up by `shift` bits.
+Bytes words(const std::vector<int>& values, int shift = 0) {
     Bytes bytes;
-    for (const auto* plane : {&y, &cb, &cr}) {
-        for (const int v : *plane) {
-            bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    for (const int v : values) {
+        bytes.push_back(static_cast<std::uint8_t>((v << shift) & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>((v << shift) >> 8));
+    }
+    return bytes;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// One v210 row of six pixels: the fields Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5 of
+// four 32-bit words, from the low bits up, the row padded to 128 bytes.
+Bytes v210Row(const std::array<int, 6>& y, const std::array<int, 3>& cb,
+              const std::array<int, 3>& cr) {
+    const std::uint32_t fields[4][3] = {
+        {static_cast<std::uint32_t>(cb[0]), static_cast<std::uint32_t>(y[0]),
+         static_cast<std::uint32_t>(cr[0])},
+        {static_cast<std::uint32_t>(y[1]), static_cast<std::uint32_t>(cb[1]),
+         static_cast<std::uint32_t>(y[2])},
+        {static_cast<std::uint32_t>(cr[1]), static_cast<std::uint32_t>(y[3]),
+         static_cast<std::uint32_t>(cb[2])},
+        {static_cast<std::uint32_t>(y[4]), static_cast<std::uint32_t>(cr[2]),
+         static_cast<std::uint32_t>(y[5])}};
+    Bytes bytes(128, 0);
+    for (std::size_t w = 0; w < 4; ++w) {
+        const std::uint32_t word = fields[w][0] | fields[w][1] << 10 | fields[w][2] << 20;
+        for (std::size_t b = 0; b < 4; ++b) {
+            bytes[4 * w + b] = static_cast<std::uint8_t>(word >> (8 * b));
         }
     }
     return bytes;
@@ -261,13 +269,13 @@ const FrameCase kFrameCases[] = {
     //   Y 64, 940 in; 63, 941, 20, 984 nominal only; 19, 985 both;
     //   (800, 64, 512) in: G 950.73, B 23.86; (800, 63, 512) nominal only: B 22.13;
     //   (350, 512, 960) in: R 964.08, G 37.21; (350, 512, 961) nominal only: R 965.45, G 36.51.
-    {"TenBitLimits",
-     kPlanar444Ten,
+    {"TenBitLimitsI410",
+     pixelFormat(PixelOrder::I410),
      12,
      1,
-     tenBitPlanes({64, 940, 63, 941, 20, 984, 19, 985, 800, 800, 350, 350},
-                  {512, 512, 512, 512, 512, 512, 512, 512, 64, 63, 512, 512},
-                  {512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 960, 961}),
+     words({64, 940, 63, 941, 20, 984, 19, 985, 800, 800, 350, 350}) +
+         words({512, 512, 512, 512, 512, 512, 512, 512, 64, 63, 512, 512}) +
+         words({512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 960, 961}),
      ColourMatrixId::Fixed,
      {19, 985, 6316, 12},
      {63, 512, 5247, 12},
@@ -279,6 +287,60 @@ const FrameCase kFrameCases[] = {
      "526.33",
      "437.25",
      "586.75"},
+    // v210's fields: (64, 512, 512) and (940, 512, 512) in; (19, 63, 512) outside both, as is
+    // (512, 63, 512) (B 512 - 1.73245 x 449 < 20) and (985, 512, 960); (600, 512, 960) codes to
+    // R 600 + 1.37071 x 448 = 1214.08, outside R 103 only.
+    {"TenBitFieldsV210",
+     pixelFormat(PixelOrder::V210),
+     6,
+     1,
+     v210Row({64, 940, 19, 512, 985, 600}, {512, 63, 512}, {512, 512, 960}),
+     ColourMatrixId::Fixed,
+     {19, 985, 3120, 6},
+     {63, 512, 1087, 3},
+     {512, 960, 1984, 3},
+     3,
+     4,
+     "50.00",
+     "66.67",
+     "520.00",
+     "362.33",
+     "661.33"},
+    // Y210: YUY2 of high-aligned 16-bit words. Y 63 is out of nominal range only.
+    {"TenBitHighAlignedY210",
+     pixelFormat(PixelOrder::Y210),
+     2,
+     1,
+     words({63, 512, 940, 512}, 6),
+     ColourMatrixId::Fixed,
+     {63, 940, 1003, 2},
+     {512, 512, 512, 1},
+     {512, 512, 512, 1},
+     1,
+     0,
+     "50.00",
+     "0.00",
+     "501.50",
+     "512.00",
+     "512.00"},
+    // P010: one Cb Cr pair covers the 2 x 2 frame; Cb 961 puts every pixel out of nominal range,
+    // and (64, 961, 512) codes to G 64 - 0.33646 x 449 = -87.07, outside R 103.
+    {"TenBitSemiPlanarP010",
+     pixelFormat(PixelOrder::P010),
+     2,
+     2,
+     words({64, 64, 64, 64}, 6) + words({961, 512}, 6),
+     ColourMatrixId::Fixed,
+     {64, 64, 256, 4},
+     {961, 961, 961, 1},
+     {512, 512, 512, 1},
+     4,
+     4,
+     "100.00",
+     "100.00",
+     "64.00",
+     "961.00",
+     "512.00"},
 };
 
 TEST_P(FrameCases, CountsSpreadsAndPercentages) {

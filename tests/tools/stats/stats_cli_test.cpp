@@ -48,6 +48,8 @@ class StatsCli : public TempFolderTest<> {
         writeFile(dir_ / "two_10x10_y800.yuv", greyWithBright(2));
         // One I444 pixel (100, 128, 225): R 232.96 under BT.601, 249.35 under BT.709.
         writeFile(dir_ / "m_1x1_i444.yuv", {100, 128, 225});
+        // One 10-bit I410 pixel, Y 985 in 16-bit words: outside both ranges (limits x 4).
+        writeFile(dir_ / "t_1x1_i410.yuv", {0xD9, 0x03, 0x00, 0x02, 0x00, 0x02});
         writeFile(dir_ / "a,b_4x1.yuv", {128, 16, 128, 235, 120, 100, 136, 120});
         // A 4 x 1 frame cut short: its last two bytes read as 255.
         writeFile(dir_ / "short_4x1.yuv", {128, 16, 128, 235, 120, 100});
@@ -130,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatsCliCases, ::testing::Values(
                       "two.yuv\t2\t100\t128\t114.00\t\t\t\t\t0.00\t0.00\n"
                       "two.yuv\t3\t128\t250\t189.00\t\t\t\t\t50.00\t50.00\n"
                       "two.yuv\t4\t100\t128\t114.00\t\t\t\t\t0.00\t0.00\n", {}},
+    CliCase{"TenBitFormat", {"t_1x1_i410.yuv"}, 1,
+            kHeader + "t_1x1_i410.yuv\t1\t985\t985\t985.00\t512\t512\t512\t512\t100.00\t100.00\n",
+            {}},
     CliCase{"Yuv4mpegHeader", {"p.y4m"}, 0,
             kHeader + "p.y4m\t1\t16\t235\t112.75\t128\t128\t128\t128\t0.00\t0.00\n", {}},
     CliCase{"Csv", {"--csv", "legal_4x1.yuv", "a,b_4x1.yuv"}, 0,
