@@ -177,8 +177,7 @@ void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8
     const std::size_t yStep = walk.y.step;
     const std::size_t cbStep = walk.cb.step;
     const std::size_t crStep = walk.cr.step;
-    const std::uint32_t* table = gamut.table();
-    const int depth = format.depth;
+    const std::int64_t greenScale = gamut.greenScale();
     const int lumaLow = limits.lumaLow;
     const int chromaLow = limits.chromaLow;
     const auto lumaSpan = static_cast<unsigned>(limits.lumaHigh - limits.lumaLow);
@@ -206,16 +205,17 @@ void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8
                 crs.add(cr);
             }
         }
-        const std::uint32_t entry =
-            table[(static_cast<std::size_t>(cb) << depth) | static_cast<std::size_t>(cr)];
-        const auto low = static_cast<int>(entry & 0xFFFF);
-        const auto high = static_cast<int>(entry >> 16);
+        const GamutLimits::Cell bounds = gamut.cell(cb, cr);
         for (std::size_t k = 0; k < count; ++k) {
             const int y = read(yRow, yOffset + (x + k) * yStep);
             ys.add(y);
             outOfRange +=
                 chromaOut | static_cast<unsigned>(static_cast<unsigned>(y - lumaLow) > lumaSpan);
-            outsideR103 += static_cast<unsigned>(y < low) | static_cast<unsigned>(y > high);
+            const std::int64_t scaled = greenScale * y;
+            outsideR103 += static_cast<unsigned>(y < bounds.low) |
+                           static_cast<unsigned>(y > bounds.high) |
+                           static_cast<unsigned>(scaled < bounds.greenLow) |
+                           static_cast<unsigned>(scaled > bounds.greenHigh);
         }
     };
     std::size_t x = first;
@@ -318,15 +318,15 @@ RangeLimits rangeLimits(int depth) {
 }
 
 GamutLimits::GamutLimits(const ColourMatrix& matrix, int depth)
-    : matrix_(matrix.id), depth_(depth), table_(std::size_t{1} << (2 * depth)) {
+    : matrix_(matrix.id), depth_(depth), middle_(128 << (depth - 8)) {
     const ColourMatrix& checked = checkedMatrix(matrix);
     const std::int64_t samples = std::int64_t{1} << depth;
     const std::int64_t s = samples >> 8;
     const std::int64_t maximum = samples - 1;
     const RangeLimits limits = rangeLimits(depth);
     const bool limited = checked.range == ColourRange::Limited;
-    // A channel coded as c = 16s + 219s x (its R', G' or B') lies in 5s..246s when Y lies in
-    // ceil((lowTerm - n) / d) .. floor((highTerm - n) / d), where n = 219(a u + b v):
+    // A channel coded as c = 16s + 219s x (its R', G' or B') lies in 5s..246s when
+    // lowTerm <= d Y + n <= highTerm, where n = 219(a u + b v):
     //   limited: c = Y + n / (224e), so d = 224e, lowTerm = 5s d and highTerm = 246s d;
     //   full:    c = 16s + 219s (Y + (a u + b v) / e) / M with M = 2^depth - 1, so d = 219e,
     //            lowTerm = -11 M e and highTerm = 230 M e.
@@ -343,38 +343,45 @@ GamutLimits::GamutLimits(const ColourMatrix& matrix, int depth)
         bounds[c] = limited ? Bounds{224 * e, 5 * s * 224 * e, 246 * s * 224 * e}
                             : Bounds{219 * e, -11 * maximum * e, 230 * maximum * e};
     }
-    const auto lowY = [&](std::size_t c, std::int64_t u, std::int64_t v) {
-        const std::int64_t n = 219 * (parts[c].a * u + parts[c].b * v);
-        return ceilDiv(bounds[c].lowTerm - n, bounds[c].d);
+    // Red depends on Cr alone and blue on Cb alone: the Y each allows, as
+    // ceil((lowTerm - n) / d) .. floor((highTerm - n) / d), within Y's own limits.
+    const auto lowY = [&](std::size_t c, std::int64_t n) {
+        return static_cast<int>(std::max<std::int64_t>(
+            limits.toleranceLow, ceilDiv(bounds[c].lowTerm - n, bounds[c].d)));
     };
-    const auto highY = [&](std::size_t c, std::int64_t u, std::int64_t v) {
-        const std::int64_t n = 219 * (parts[c].a * u + parts[c].b * v);
-        return floorDiv(bounds[c].highTerm - n, bounds[c].d);
+    const auto highY = [&](std::size_t c, std::int64_t n) {
+        return static_cast<int>(std::min<std::int64_t>(
+            limits.toleranceHigh, floorDiv(bounds[c].highTerm - n, bounds[c].d)));
     };
-    // Red depends on Cr alone and blue on Cb alone.
-    std::vector<std::int64_t> redLow(static_cast<std::size_t>(samples));
-    std::vector<std::int64_t> redHigh(redLow.size());
-    std::vector<std::int64_t> blueLow(redLow.size());
-    std::vector<std::int64_t> blueHigh(redLow.size());
-    for (std::int64_t k = 0; k < samples; ++k) {
-        const std::int64_t d = k - 128 * s;
-        const auto i = static_cast<std::size_t>(k);
-        redLow[i] = lowY(0, 0, d);
-        redHigh[i] = highY(0, 0, d);
-        blueLow[i] = lowY(2, d, 0);
-        blueHigh[i] = highY(2, d, 0);
+    const auto count = static_cast<std::size_t>(samples);
+    redLow_.resize(count);
+    redHigh_.resize(count);
+    blueLow_.resize(count);
+    blueHigh_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int64_t d = static_cast<std::int64_t>(k) - middle_;
+        redLow_[k] = lowY(0, 219 * parts[0].b * d);
+        redHigh_[k] = highY(0, 219 * parts[0].b * d);
+        blueLow_[k] = lowY(2, 219 * parts[2].a * d);
+        blueHigh_[k] = highY(2, 219 * parts[2].a * d);
     }
-    for (std::int64_t cb = 0; cb < samples; ++cb) {
-        const std::int64_t u = cb - 128 * s;
-        for (std::int64_t cr = 0; cr < samples; ++cr) {
-            const std::int64_t v = cr - 128 * s;
+    greenCb_ = 219 * parts[1].a;
+    greenCr_ = 219 * parts[1].b;
+    greenScale_ = bounds[1].d;
+    greenLowTerm_ = bounds[1].lowTerm;
+    greenHighTerm_ = bounds[1].highTerm;
+    if (depth != 8)
+        return;
+    // The group kernels' table: G's bounds divided out, each pair's Y range whole.
+    table_.resize(std::size_t{1} << 16);
+    for (int cb = 0; cb < 256; ++cb) {
+        for (int cr = 0; cr < 256; ++cr) {
+            const Cell c = cell(cb, cr);
             const std::int64_t low =
-                std::max({std::int64_t{limits.toleranceLow}, redLow[static_cast<std::size_t>(cr)],
-                          blueLow[static_cast<std::size_t>(cb)], lowY(1, u, v)});
+                std::max<std::int64_t>(c.low, ceilDiv(c.greenLow, greenScale_));
             const std::int64_t high =
-                std::min({std::int64_t{limits.toleranceHigh}, redHigh[static_cast<std::size_t>(cr)],
-                          blueHigh[static_cast<std::size_t>(cb)], highY(1, u, v)});
-            table_[index(static_cast<int>(cb), static_cast<int>(cr))] =
+                std::min<std::int64_t>(c.high, floorDiv(c.greenHigh, greenScale_));
+            table_[static_cast<std::size_t>(cb << 8 | cr)] =
                 low <= high ? static_cast<std::uint32_t>(low | high << 16)
                             : static_cast<std::uint32_t>(maximum);
         }

@@ -2,6 +2,7 @@
 // Cr, and the pixels out of nominal range and outside the EBU R 103 tolerance, in one pass.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,25 +79,51 @@ class GamutLimits {
   public:
     GamutLimits(const ColourMatrix& matrix, int depth);
 
-    // The lowest and highest Y within the tolerance at (cb, cr), packed as low | high << 16; a
-    // pair that allows no Y gives low = 2^depth - 1 and high = 0, so every Y fails.
-    std::uint32_t entry(int cb, int cr) const { return table_[index(cb, cr)]; }
-    bool within(int y, int cb, int cr) const {
-        const std::uint32_t e = entry(cb, cr);
-        return y >= static_cast<int>(e & 0xFFFF) && y <= static_cast<int>(e >> 16);
+    // What decides the pixels of one chroma sample pair: the Y that R, B and Y itself allow,
+    // low..high, and G's test, which an integer Y passes when
+    // greenLow <= greenScale x Y <= greenHigh. All exact integers.
+    struct Cell {
+        int low;
+        int high;
+        std::int64_t greenLow;
+        std::int64_t greenHigh;
+    };
+    Cell cell(int cb, int cr) const {
+        const auto b = static_cast<std::size_t>(cb);
+        const auto r = static_cast<std::size_t>(cr);
+        const std::int64_t n = greenCb_ * (cb - middle_) + greenCr_ * (cr - middle_);
+        return {std::max(redLow_[r], blueLow_[b]), std::min(redHigh_[r], blueHigh_[b]),
+                greenLowTerm_ - n, greenHighTerm_ - n};
     }
+    std::int64_t greenScale() const { return greenScale_; }
+    static bool within(const Cell& cell, std::int64_t greenScale, int y) {
+        const std::int64_t scaled = greenScale * y;
+        return y >= cell.low && y <= cell.high && scaled >= cell.greenLow &&
+               scaled <= cell.greenHigh;
+    }
+    bool within(int y, int cb, int cr) const { return within(cell(cb, cr), greenScale_, y); }
+
     int depth() const { return depth_; }
     ColourMatrixId matrix() const { return matrix_; }
-    // The table itself, indexed by cb << depth | cr.
+    // For 8-bit samples, the lowest and highest Y within the tolerance at each pair, indexed by
+    // cb << 8 | cr and packed as low | high << 16, a pair that allows no Y giving 255 and 0; empty
+    // at other depths.
     const std::uint32_t* table() const { return table_.data(); }
 
   private:
-    std::size_t index(int cb, int cr) const {
-        return (static_cast<std::size_t>(cb) << depth_) | static_cast<std::size_t>(cr);
-    }
-
     ColourMatrixId matrix_;
     int depth_;
+    int middle_;  // 128 x 2^(depth - 8)
+    // The Y that R allows at each Cr, and B at each Cb, within Y's own limits.
+    std::vector<int> redLow_;
+    std::vector<int> redHigh_;
+    std::vector<int> blueLow_;
+    std::vector<int> blueHigh_;
+    std::int64_t greenCb_ = 0;
+    std::int64_t greenCr_ = 0;
+    std::int64_t greenScale_ = 1;
+    std::int64_t greenLowTerm_ = 0;
+    std::int64_t greenHighTerm_ = 0;
     std::vector<std::uint32_t> table_;
 };
 
