@@ -178,6 +178,8 @@ void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8
     const std::size_t cbStep = walk.cb.step;
     const std::size_t crStep = walk.cr.step;
     const std::int64_t greenScale = gamut.greenScale();
+    const GamutLimits::Terms terms = gamut.terms();
+    const int absent = format.absentChroma;
     const int lumaLow = limits.lumaLow;
     const int chromaLow = limits.chromaLow;
     const auto lumaSpan = static_cast<unsigned>(limits.lumaHigh - limits.lumaLow);
@@ -191,8 +193,8 @@ void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8
     constexpr std::size_t kWidth = std::size_t{1} << ShiftX;
     // The pixels x .. x + count - 1 that one chroma sample pair covers.
     const auto tallyCell = [&](std::size_t x, std::size_t count) {
-        int cb = format.absentChroma;
-        int cr = format.absentChroma;
+        int cb = absent;
+        int cr = absent;
         unsigned chromaOut = 0;
         if constexpr (Chroma) {
             const std::size_t cx = x >> ShiftX;
@@ -205,7 +207,7 @@ void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8
                 crs.add(cr);
             }
         }
-        const GamutLimits::Cell bounds = gamut.cell(cb, cr);
+        const GamutLimits::Cell bounds = terms.cell(cb, cr);
         for (std::size_t k = 0; k < count; ++k) {
             const int y = read(yRow, yOffset + (x + k) * yStep);
             ys.add(y);

@@ -88,13 +88,28 @@ class GamutLimits {
         std::int64_t greenLow;
         std::int64_t greenHigh;
     };
-    Cell cell(int cb, int cr) const {
-        const auto b = static_cast<std::size_t>(cb);
-        const auto r = static_cast<std::size_t>(cr);
-        const std::int64_t n = greenCb_ * (cb - middle_) + greenCr_ * (cr - middle_);
-        return {std::max(redLow_[r], blueLow_[b]), std::min(redHigh_[r], blueHigh_[b]),
-                greenLowTerm_ - n, greenHighTerm_ - n};
+    // The bounds as plain values, for a loop to hold while the frame's bytes are read.
+    struct Terms {
+        const int* redLow;
+        const int* redHigh;
+        const int* blueLow;
+        const int* blueHigh;
+        std::int64_t greenCb;
+        std::int64_t greenCr;
+        std::int64_t greenLowTerm;
+        std::int64_t greenHighTerm;
+        int middle;
+        Cell cell(int cb, int cr) const {
+            const std::int64_t n = greenCb * (cb - middle) + greenCr * (cr - middle);
+            return {std::max(redLow[cr], blueLow[cb]), std::min(redHigh[cr], blueHigh[cb]),
+                    greenLowTerm - n, greenHighTerm - n};
+        }
+    };
+    Terms terms() const {
+        return {redLow_.data(), redHigh_.data(), blueLow_.data(), blueHigh_.data(), greenCb_,
+                greenCr_,       greenLowTerm_,   greenHighTerm_,  middle_};
     }
+    Cell cell(int cb, int cr) const { return terms().cell(cb, cr); }
     std::int64_t greenScale() const { return greenScale_; }
     static bool within(const Cell& cell, std::int64_t greenScale, int y) {
         const std::int64_t scaled = greenScale * y;
