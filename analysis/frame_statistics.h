@@ -70,11 +70,12 @@ struct RangeLimits {
 };
 RangeLimits rangeLimits(int depth);
 
-// For each pair of Cb and Cr samples at one depth, the Y samples that keep a pixel within the
-// R 103 tolerance under one colour matrix: Y itself and each of R, G and B, as the matrix gives
-// R', G', B' and coded as 16 + 219 x R' (x 2^(depth - 8)), in 5..246 (x 2^(depth - 8)). The fixed
-// coefficients are taken as BT.601 limited range. Every bound is decided exactly from the
-// matrix's Kr and Kb as rational numbers, a value on the limit being within.
+// Whether a pixel of samples at one depth keeps within the R 103 tolerance under one colour
+// matrix: Y itself and each of R, G and B, as the matrix gives R', G', B' and coded as
+// 16 + 219 x R' (x 2^(depth - 8)), in 5..246 (x 2^(depth - 8)). The fixed coefficients are taken
+// as BT.601 limited range. Every bound is decided exactly from the matrix's Kr and Kb as rational
+// numbers, a value on the limit being within: R's Y range for each Cr, B's for each Cb, and G's
+// test in integers.
 class GamutLimits {
   public:
     GamutLimits(const ColourMatrix& matrix, int depth);
@@ -143,7 +144,7 @@ class GamutLimits {
 };
 
 // Finds the statistics of frames of one format under one colour matrix, keeping the matrix's
-// table from frame to frame.
+// bounds from frame to frame.
 class FrameStatistician {
   public:
     FrameStatistician(const PixelFormat& format, const ColourMatrix& matrix = kFixedCoefficients);
