@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a user gets: the programs run, the
 # converter matches the build's output byte for byte, the comparison program tells equal frames
-# from different ones, the desktop entry, MIME type, icon and manual pages are in place and valid,
-# and the viewer starts from a read-only bin folder.
+# from different ones, the statistics program tells a legal frame from one outside R 103, the
+# desktop entry, MIME type, icon and manual pages are in place and valid, and the viewer starts
+# from a read-only bin folder.
 # Arguments: the build folder and the build's own tintora-convert.
 set -euo pipefail
 build=$1
@@ -20,7 +21,7 @@ need file
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/tintora bin/tintora-convert bin/tintora-compare; do
+for file in bin/tintora bin/tintora-convert bin/tintora-compare bin/tintora-stats; do
     [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
 for file in share/applications/tintora.desktop share/mime/packages/tintora.xml \
@@ -29,7 +30,7 @@ for file in share/applications/tintora.desktop share/mime/packages/tintora.xml \
             share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128}/apps/tintora.png \
             share/metainfo/io.github.tintora.Tintora.metainfo.xml \
             share/man/man1/tintora.1.gz share/man/man1/tintora-convert.1.gz \
-            share/man/man1/tintora-compare.1.gz; do
+            share/man/man1/tintora-compare.1.gz share/man/man1/tintora-stats.1.gz; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 
@@ -68,6 +69,19 @@ printf '\x80\x80\x80\x80' >"$work/grey.yuv"
 status=0
 "$prefix/bin/tintora-compare" -s 16x8 "$frame" "$work/grey.yuv" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 1 ] || fail "tintora-compare ends with $status for different files"
+
+# The statistics program: the same version, a legal grey frame within R 103 and the frame of
+# every byte value outside it.
+stats_version=$("$prefix/bin/tintora-stats" --version) || fail "installed tintora-stats --version failed"
+[ "$stats_version" = "tintora-stats ${version#tintora-convert }" ] ||
+    fail "tintora-stats's version line is '$stats_version'"
+"$prefix/bin/tintora-stats" -s 2x1 "$work/grey.yuv" >"$work/stats.txt" ||
+    fail "tintora-stats finds a grey frame outside R 103"
+[ "$(tail -n 1 "$work/stats.txt")" = "$(printf '%s\t1\t128\t128\t128.00\t128\t128\t128\t128\t0.00\t0.00' "$work/grey.yuv")" ] ||
+    fail "tintora-stats's line for a grey frame is '$(tail -n 1 "$work/stats.txt")'"
+status=0
+"$prefix/bin/tintora-stats" -s 16x8 "$frame" >/dev/null 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "tintora-stats ends with $status for a frame outside R 103"
 
 # The desktop entry: valid, opening files of our MIME types with an installed program and icon.
 desktop=$prefix/share/applications/tintora.desktop
@@ -109,7 +123,7 @@ for icon_file in "$prefix"/share/icons/hicolor/*x*/apps/tintora.png; do
 done
 
 # Manual pages render on a terminal (where Japanese text shows) without a warning.
-for page in tintora tintora-convert tintora-compare; do
+for page in tintora tintora-convert tintora-compare tintora-stats; do
     warnings=$(zcat "$prefix/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z -K utf8 2>&1) ||
         fail "$page.1 does not render"
     [ -z "$warnings" ] || fail "$page.1 renders with warnings: $warnings"

@@ -3,11 +3,13 @@
 # with dpkg-deb, the whole package with lintian (no errors), the desktop entry and the AppStream
 # entry with their validators, then an install and a purge under a scratch dpkg root, and that
 # apt can resolve its dependencies on this system.
-# Arguments: the source folder, the package build folder, 1 when tintora-compare is built.
+# Arguments: the source folder, the package build folder, 1 when tintora-compare is built, 1 when
+# tintora-stats is built.
 set -euo pipefail
 source_dir=$1
 build=$2
 with_compare=$3
+with_stats=${4:-0}
 cmake=${CMAKE:-cmake}
 cpack=${CPACK:-cpack}
 
@@ -61,6 +63,9 @@ expected=(/usr/bin/tintora /usr/bin/tintora-convert
           /usr/share/doc/tintora/copyright /usr/share/doc/tintora/changelog.gz)
 if [ "$with_compare" = 1 ]; then
     expected+=(/usr/bin/tintora-compare /usr/share/man/man1/tintora-compare.1.gz)
+fi
+if [ "$with_stats" = 1 ]; then
+    expected+=(/usr/bin/tintora-stats /usr/share/man/man1/tintora-stats.1.gz)
 fi
 for path in "${expected[@]}"; do
     grep -qxF "$path" "$work/contents" || fail "the package lacks $path"

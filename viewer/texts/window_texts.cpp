@@ -1,4 +1,5 @@
-// The window's Japanese texts for the core's failures and for a comparison with a reference.
+// The window's Japanese texts for the core's failures, for a comparison with a reference and for
+// a frame's statistics.
 #include "viewer/texts/window_texts.h"
 
 #include <vector>
@@ -44,6 +45,19 @@ std::string comparisonText(const ReferenceFrame& reference, std::uint64_t frameC
         text += "  参照の長さが合いません";
     }
     return text;
+}
+
+std::string statisticsText(const FrameStatistics& statistics) {
+    const auto part = [](const char* name, const SampleSpread& spread) {
+        return std::string(name) + " " + std::to_string(spread.minimum) + "–" +
+               std::to_string(spread.maximum) + " 平均 " + meanText(spread) + "  ";
+    };
+    std::string text = part("Y", statistics.y);
+    if (statistics.chroma) {
+        text += part("Cb", statistics.cb) + part("Cr", statistics.cr);
+    }
+    return text + "範囲外 " + percentText(statistics.outOfRange, statistics.pixels) + "%  R103 " +
+           percentText(statistics.outsideR103, statistics.pixels) + "%";
 }
 
 }  // namespace tintora

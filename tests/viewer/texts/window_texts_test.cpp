@@ -1,5 +1,5 @@
-// Tests of the window's texts: the Japanese text of each kind of failure, and what the window says
-// of a comparison with a reference file.
+// Tests of the window's texts: the Japanese text of each kind of failure, what the window says
+// of a comparison with a reference file, and the statistics line.
 #include "viewer/texts/window_texts.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"FramePastTheEnd", 8, 3, "PSNR 参照にフレームがありません"},
         LengthCase{"Empty", 0, 1, "PSNR 参照にフレームがありません"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Y 16..235 with mean 112.40 over 100 samples, Cb and Cr over 100 each, no pixel out of range.
+TEST(StatisticsText, ShowsSpreadsMeansAndPercentages) {
+    FrameStatistics s;
+    s.y = {16, 235, 11240, 100};
+    s.cb = {16, 240, 12795, 100};  // 127.95
+    s.cr = {16, 240, 12802, 100};  // 128.02
+    s.pixels = 100;
+    EXPECT_EQ(statisticsText(s),
+              "Y 16–235 平均 112.40  Cb 16–240 平均 127.95  Cr 16–240 平均 128.02  範囲外 0.00%  "
+              "R103 0.00%");
+}
+
+// Y800 has no Cb or Cr parts; the percentages are of the pixels, with two decimals.
+TEST(StatisticsText, LeavesOutChromaForY800) {
+    FrameStatistics s;
+    s.y = {4, 250, 401, 3};  // 4, 147 and 250: 133.666...
+    s.chroma = false;
+    s.pixels = 3;
+    s.outOfRange = 2;
+    s.outsideR103 = 1;
+    EXPECT_EQ(statisticsText(s), "Y 4–250 平均 133.67  範囲外 66.67%  R103 33.33%");
+}
 
 }  // namespace
 }  // namespace tintora

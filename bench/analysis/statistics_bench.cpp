@@ -1,0 +1,138 @@
+// Speed of a frame's statistics and range checks beside the frame's decoding: the statistics of a
+// 3840x2160 UYVY frame should take at most the time its decoding takes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/frame_statistics.h"
+#include "bench/bench_util.h"
+#include "colour/conversion.h"
+#include "decode/decode_frame.h"
+#include "format/frame_geometry.h"
+#include "format/pixel_format.h"
+
+namespace {
+
+using namespace tintora;
+
+constexpr int kWidth = 3840;
+constexpr int kHeight = 2160;
+
+// Random UYVY bytes for one frame, the same on every run: every range check meets both sides.
+std::vector<std::uint8_t> uyvyFrame() {
+    return bench::randomBytes(static_cast<std::size_t>(kWidth) * kHeight * 2, 20261218);
+}
+
+void setPixels(benchmark::State& state) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight);
+}
+
+// The statistics on `threads` threads (0: one per core), the matrix's table made once.
+void statistics(benchmark::State& state, unsigned threads) {
+    const std::vector<std::uint8_t> frame = uyvyFrame();
+    const FrameStatistician statistician(pixelFormat(PixelOrder::Uyvy));
+    for (auto _ : state) {
+        FrameStatistics s = statistician.measure(frame.data(), kWidth, kHeight, threads);
+        benchmark::DoNotOptimize(s);
+    }
+    setPixels(state);
+}
+
+// The portable pass alone, one thread.
+void statisticsPortable(benchmark::State& state) {
+    const std::vector<std::uint8_t> frame = uyvyFrame();
+    const FrameStatistician statistician(pixelFormat(PixelOrder::Uyvy));
+    for (auto _ : state) {
+        FrameStatistics s = statistician.measurePortable(frame.data(), kWidth, kHeight);
+        benchmark::DoNotOptimize(s);
+    }
+    setPixels(state);
+}
+
+// A planar I420 frame of the same size on every core: the row-by-row pass.
+void statisticsI420(benchmark::State& state) {
+    const PixelFormat& format = pixelFormat(PixelOrder::I420);
+    const std::vector<std::uint8_t> frame =
+        bench::randomBytes(frameBytes(format, kWidth, kHeight), 20261219);
+    const FrameStatistician statistician(format);
+    for (auto _ : state) {
+        FrameStatistics s = statistician.measure(frame.data(), kWidth, kHeight);
+        benchmark::DoNotOptimize(s);
+    }
+    setPixels(state);
+}
+
+// Making a matrix's table, once per program or change of matrix.
+void gamutTable(benchmark::State& state) {
+    for (auto _ : state) {
+        const GamutLimits limits(colourMatrix(ColourMatrixId::Bt709Limited), 8);
+        benchmark::DoNotOptimize(limits.table());
+    }
+}
+
+// The frame's conversion to RGB by the fastest kernel, from memory.
+void convert(benchmark::State& state) {
+    const std::vector<std::uint8_t> frame = uyvyFrame();
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    for (auto _ : state) {
+        convertPixels(frame.data(), rgb.data(), static_cast<std::size_t>(kWidth) * kHeight);
+        benchmark::DoNotOptimize(rgb.data());
+        benchmark::ClobberMemory();
+    }
+    setPixels(state);
+}
+
+// The frame's decoding as a load does it: read from a page-cached file and converted.
+void decode(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = uyvyFrame();
+    const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : "/tmp") +
+                             "/tintora-stats-bench-" + std::to_string(getpid()) + ".yuv";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        if (file != nullptr)
+            std::fclose(file);
+        state.SkipWithError("cannot write the frame file");
+        return;
+    }
+    std::fclose(file);
+    std::vector<std::uint8_t> input(frameInputBytes(kWidth, kHeight));
+    std::vector<std::uint8_t> output(frameBufferBytes(kWidth, kHeight));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        DecodeFrame(fd, output.data(), kWidth, kHeight, input.data());
+        ::close(fd);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    std::remove(path.c_str());
+    setPixels(state);
+}
+
+}  // namespace
+
+BENCHMARK(decode)->Name("decode/3840x2160")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(convert)->Name("convert/3840x2160")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(statistics, allCores, 0u)
+    ->Name("statistics/3840x2160/allCores")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(statistics, oneThread, 1u)
+    ->Name("statistics/3840x2160/oneThread")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(statisticsPortable)
+    ->Name("statistics/3840x2160/portable")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(statisticsI420)
+    ->Name("statistics/3840x2160/I420/allCores")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(gamutTable)->Name("gamutTable/8bit")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
