@@ -100,7 +100,7 @@ void decode(benchmark::State& state) {
         return;
     }
     std::fclose(file);
-    std::vector<std::uint8_t> input(frameInputBytes(kWidth, kHeight));
+    std::vector<std::uint8_t> input(frameBytes(pixelFormat(PixelOrder::Uyvy), kWidth, kHeight));
     std::vector<std::uint8_t> output(frameBufferBytes(kWidth, kHeight));
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
