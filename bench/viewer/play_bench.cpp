@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -106,10 +107,14 @@ class PlayingWindow {
         });
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         const long paintsBefore = paints_.paints;
+        // Wakes the loop below now and then should playback stall.
+        QTimer wake;
+        wake.start(100);
         playback.playItem()->trigger();
         while (playback.playing() && shown.size() < frames &&
                std::chrono::steady_clock::now() < until) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // Sleeps until something happens, leaving the processors to the workers.
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         label_ = playback.label()->text().toStdString();
         playback.playItem()->trigger();
@@ -160,7 +165,6 @@ struct Figure {
     int width;
     int height;
     PixelOrder order;
-    bool max;
 };
 
 // The figures' lines, printed together at the end.
