@@ -33,6 +33,7 @@ using tintora::testing::WindowFixture;
 using tintora::testing::writeBytes;
 
 Q_DECLARE_METATYPE(PlayRateId)
+Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
@@ -65,6 +66,9 @@ class PlaybackTest : public WindowFixture {
     void menuAfterTheViewMenu();
     void settings_data();
     void settings();
+    void rateLabel_data();
+    void rateLabel();
+    void measuredRateReachesTheLabel();
     void fileFramesToTheEnd_data();
     void fileFramesToTheEnd();
     void folderFilesToTheEnd_data();
@@ -171,6 +175,69 @@ void PlaybackTest::settings() {
     QVERIFY(view >= 0);
     const QStringList viewKeys = lines.mid(view + 1);
     QCOMPARE(viewKeys.join(QLatin1Char(',')), "ORDER=UYVY,MATRIX=FIXED," + written);
+}
+
+void PlaybackTest::rateLabel_data() {
+    QTest::addColumn<std::string>("header");
+    QTest::addColumn<PlayRateId>("rate");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("headerless file")
+        << std::string() << PlayRateId::File << QStringLiteral("再生 0.00/30 fps");
+    QTest::newRow("F25:1") << std::string("YUV4MPEG2 W2 H2 F25:1 C420\n") << PlayRateId::File
+                           << QStringLiteral("再生 0.00/25 fps");
+    QTest::newRow("F30000:1001") << std::string("YUV4MPEG2 W2 H2 F30000:1001 C420\n")
+                                 << PlayRateId::File << QStringLiteral("再生 0.00/29.97 fps");
+    QTest::newRow("no F tag") << std::string("YUV4MPEG2 W2 H2 C420\n") << PlayRateId::File
+                              << QStringLiteral("再生 0.00/30 fps");
+    QTest::newRow("F25:1 at 59.94") << std::string("YUV4MPEG2 W2 H2 F25:1 C420\n")
+                                    << PlayRateId::R5994 << QStringLiteral("再生 0.00/59.94 fps");
+    QTest::newRow("headerless at max")
+        << std::string() << PlayRateId::Max << QStringLiteral("再生 0.00/最大 fps");
+}
+
+// The label names the chosen rate: a YUV4MPEG2 file's own F tag, 30 for other files, the menu's.
+void PlaybackTest::rateLabel() {
+    QFETCH(std::string, header);
+    QFETCH(PlayRateId, rate);
+    QFETCH(QString, label);
+    // Looping, so that the fastest rate is still playing when the label is read.
+    showPlayable(true);
+    playback().setRate(rate);
+    if (header.empty()) {
+        writeBytes(path("clip.yuv"), kThreeFrames);
+        openByDialog(path("clip.yuv"));
+    } else {
+        // Three 2 x 2 I420 frames.
+        Bytes bytes(header.begin(), header.end());
+        for (int frame = 0; frame < 3; ++frame) {
+            const std::string line = "FRAME\n";
+            bytes.insert(bytes.end(), line.begin(), line.end());
+            bytes.insert(bytes.end(), {50, 50, 50, 50, 128, 128});
+        }
+        writeBytes(path("clip.y4m"), bytes);
+        openByDialog(path("clip.y4m"));
+    }
+    QCOMPARE(form_->sequence().frameLabel()->text(), QStringLiteral("フレーム 1/3"));
+    press(Qt::Key_P);
+    QVERIFY(playback().playing());
+    QCOMPARE(playback().label()->text(), label);
+}
+
+// Frames 34 ms apart measure 29.41 frames a second (1 / 0.034), which the label shows once it is
+// renewed.
+void PlaybackTest::measuredRateReachesTheLabel() {
+    showPlayable(true);
+    writeBytes(path("clip.yuv"), kThreeFrames);
+    openByDialog(path("clip.yuv"));
+    press(Qt::Key_P);
+    for (int i = 0; i < 9; ++i) {
+        QVERIFY(nextFrameShows(QStringLiteral("フレーム %1/3").arg((i + 1) % 3 + 1)));
+    }
+    QCOMPARE(playback().label()->text(), QStringLiteral("再生 29.41/30 fps"));
+    // The label follows the frame label in the strip.
+    const QPoint rate = playback().label()->pos();
+    const QPoint frame = form_->sequence().frameLabel()->pos();
+    QVERIFY(rate.y() > frame.y() || (rate.y() == frame.y() && rate.x() > frame.x()));
 }
 
 void PlaybackTest::fileFramesToTheEnd_data() {
