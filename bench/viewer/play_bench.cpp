@@ -2,7 +2,8 @@
 // frame whole at 1:1, every frame painted: the rate held at "60" over 600 frames with the worst
 // lateness after the first second, and the rate at "最大" beside stepping with Right one key
 // press at a time. Frames come from files in the page cache (on /dev/shm where it can be written).
-// Prints one line for each figure.
+// Prints one line for each figure. With "--x11" first, plays 1920 x 1080 at "60" on the X server
+// of DISPLAY instead and prints the rate with the label the window showed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -79,7 +80,12 @@ class PlayingWindow {
         form_.Edit_Width->setText(QString::number(width));
         form_.Edit_Height->setText(QString::number(height));
         form_.show();
-        if (!QTest::qWaitForWindowActive(&form_)) {
+        // An X server without a window manager shows the window but never activates it; playing
+        // needs no keys.
+        if (!QTest::qWaitForWindowExposed(&form_)) {
+            throw std::runtime_error("the window never showed");
+        }
+        if (!QTest::qWaitForWindowActive(&form_) && qgetenv("QT_QPA_PLATFORM") != "xcb") {
             throw std::runtime_error("the window never became active");
         }
         form_.sequence().orderItem(order)->trigger();
@@ -233,6 +239,21 @@ void playAtMax(benchmark::State& state, Figure figure, std::uint64_t frames, boo
     }
 }
 
+// On a real X server: 1920 x 1080 at "60", with the label as the window last showed it.
+void playOnX(benchmark::State& state) {
+    const Figure figure{"UYVY", 1920, 1080, PixelOrder::Uyvy};
+    const FramesFile file(figure.width, figure.height, figure.order);
+    PlayingWindow window(file, figure.width, figure.height, figure.order);
+    for (auto _ : state) {
+        const std::vector<PlayTime> shown = window.play(PlayRateId::R60, kFramesAtRate);
+        const double rate = rateOf(shown);
+        state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
+        state.counters["fps"] = rate;
+        addLine("playback 1920x1080 UYVY at 60 on X: %.2f fps, label \"%s\"", rate,
+                window.lastLabel().c_str());
+    }
+}
+
 void registerAll() {
     const auto add = [](const std::string& name, auto function, auto... extra) {
         benchmark::RegisterBenchmark(name.c_str(), function, extra...)
@@ -251,7 +272,16 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tintora::bench::useOffscreenPlatform();
+    // "--x11": the window on the X server of DISPLAY (Xvfb is enough) instead of offscreen, for
+    // the 1920 x 1080 figure only.
+    const bool onX = argc > 1 && std::string(argv[1]) == "--x11";
+    if (onX) {
+        std::copy(argv + 2, argv + argc + 1, argv + 1);
+        --argc;
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        tintora::bench::useOffscreenPlatform();
+    }
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     TintoraApplication application(qtArgc, qtArgv);
@@ -262,7 +292,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    registerAll();
+    if (onX) {
+        benchmark::RegisterBenchmark("playAt60OnX/1920x1080/UYVY", playOnX)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    } else {
+        registerAll();
+    }
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n");
     for (const std::string& line : lines()) {
