@@ -98,6 +98,10 @@ const Player::Slot* Player::slotAt(std::uint64_t position) const {
 
 PlayedFrame* Player::next() {
     const std::lock_guard lock(mutex_);
+    // Frames read ahead past an end that came nearer since are never shown.
+    if (nextToShow_ >= limit_) {
+        return nullptr;
+    }
     Slot* slot = slotAt(nextToShow_);
     if (slot == nullptr || (slot->state != SlotState::Ready && slot->state != SlotState::Shown)) {
         return nullptr;
@@ -115,6 +119,21 @@ void Player::done() {
         }
         slot->state = SlotState::Free;
         ++nextToShow_;
+    }
+    wake_.notify_all();
+}
+
+void Player::setLoop(bool loop) {
+    {
+        const std::lock_guard lock(mutex_);
+        const std::uint64_t count = list_.count();
+        // Without loop, the last position is that of the list's last item at or after the frame
+        // to show next.
+        limit_ = loop ? std::numeric_limits<std::uint64_t>::max()
+                      : nextToShow_ + count - (first_ + nextToShow_) % count;
+        if (failedAt_) {
+            limit_ = std::min(limit_, *failedAt_ + 1);
+        }
     }
     wake_.notify_all();
 }
@@ -175,6 +194,7 @@ void Player::work() {
             slot->state = SlotState::Failed;
             slot->failure = *failure;
             // Nothing after a frame that cannot be read is shown.
+            failedAt_ = std::min(failedAt_.value_or(position), position);
             limit_ = std::min(limit_, position + 1);
         } else {
             slot->state = SlotState::Ready;

@@ -74,6 +74,9 @@ class Player {
     // The frame next() gave has been shown; its buffers (the ones swapped in, if any) go back to
     // the workers.
     void done();
+    // Turns going on from the list's start at its end on or off while playing: off, playback
+    // ends with the list's last item from the next frame on.
+    void setLoop(bool loop);
     // Without loop: every frame of the list has been handed out.
     bool ended() const;
     // Why the next frame could not be read; none while it can be.
@@ -98,8 +101,9 @@ class Player {
     const std::uint64_t first_;
     const PlayOptions options_;
     const std::function<void()> onReady_;
-    // Positions handed out reach this (none with loop).
+    // Positions handed out reach this (none with loop); a frame that cannot be read is the last.
     std::uint64_t limit_;
+    std::optional<std::uint64_t> failedAt_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -83,6 +83,12 @@ PlaybackView::PlaybackView(QMenuBar* menuBar, StripLabels& strip, QLabel* before
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     connect(playItem_, &QAction::triggered, this, [this] { toggle(); });
+    // Loop turned on or off while playing applies from the next frame.
+    connect(loopItem_, &QAction::toggled, this, [this](bool loop) {
+        if (player_) {
+            player_->setLoop(loop);
+        }
+    });
 }
 
 PlaybackView::~PlaybackView() = default;

@@ -105,7 +105,10 @@ class PlayingWindow {
         playback.setLoop(true);
         std::vector<PlayTime> shown;
         shown.reserve(frames);
+        showing_ = PlayTime::zero();
         playback.setShownHandler([&](PlayTime now) {
+            // The handler runs once the frame is on show: the time since `now` is the window's.
+            showing_ += steadyNow() - now;
             shown.push_back(now);
             if (lateness != nullptr) {
                 lateness->push_back(playback.schedule()->lastLateness());
@@ -142,6 +145,8 @@ class PlayingWindow {
     }
 
     const std::string& lastLabel() const { return label_; }
+    // Time the window took to put the frames of the last play on show.
+    PlayTime showing() const { return showing_; }
     TForm1& form() { return form_; }
 
   private:
@@ -152,6 +157,7 @@ class PlayingWindow {
     PaintCounter paints_;
     TForm1 form_;
     std::string label_;
+    PlayTime showing_{};
 };
 
 double seconds(PlayTime time) {
@@ -201,6 +207,8 @@ void playAtSixty(benchmark::State& state, Figure figure) {
         state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
         state.counters["fps"] = rate;
         state.counters["worstLateness"] = worst;
+        state.counters["showMs"] =
+            seconds(window.showing()) * 1e3 / std::max<double>(1, shown.size());
         state.counters["frames"] = static_cast<double>(shown.size());
         addLine("playback %dx%d %s at 60: %.2f fps, worst lateness %.2f intervals", figure.width,
                 figure.height, figure.name, rate, worst);
@@ -215,6 +223,8 @@ void playAtMax(benchmark::State& state, Figure figure, std::uint64_t frames, boo
         const double rate = rateOf(shown);
         state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
         state.counters["fps"] = rate;
+        state.counters["showMs"] =
+            seconds(window.showing()) * 1e3 / std::max<double>(1, shown.size());
         if (!againstSteps) {
             addLine("playback %dx%d %s at max: %.2f fps", figure.width, figure.height, figure.name,
                     rate);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ struct Taken {
     Bytes input;
     bool operator==(const Taken&) const = default;
 };
+
+void PrintTo(const Taken& taken, std::ostream* out) {
+    *out << taken.file << " frame " << taken.frameNumber;
+}
 
 class PlayerTest : public test::TempFolderTest<> {
   protected:
@@ -146,6 +151,26 @@ TEST_F(PlayerTest, FramesOfAFileLooping) {
                                                        {file_, 2, frameBytes(2)},
                                                        {file_, 3, frameBytes(3)}}));
     EXPECT_FALSE(player->ended());
+}
+
+TEST_F(PlayerTest, LoopTurnedOffEndsWithTheListsLastItem) {
+    const auto player = start(threeFrameFile(), 0, true);
+    EXPECT_EQ(takeAll(*player, 4), (std::vector<Taken>{{file_, 1, frameBytes(1)},
+                                                       {file_, 2, frameBytes(2)},
+                                                       {file_, 3, frameBytes(3)},
+                                                       {file_, 1, frameBytes(1)}}));
+    player->setLoop(false);
+    EXPECT_EQ(takeAll(*player, 5),
+              (std::vector<Taken>{{file_, 2, frameBytes(2)}, {file_, 3, frameBytes(3)}}));
+    EXPECT_TRUE(player->ended());
+    // On again before the end: it goes round once more.
+    const auto again = start(threeFrameFile(), 1, false);
+    EXPECT_EQ(takeAll(*again, 1), (std::vector<Taken>{{file_, 2, frameBytes(2)}}));
+    again->setLoop(true);
+    EXPECT_EQ(takeAll(*again, 3), (std::vector<Taken>{{file_, 3, frameBytes(3)},
+                                                      {file_, 1, frameBytes(1)},
+                                                      {file_, 2, frameBytes(2)}}));
+    EXPECT_FALSE(again->ended());
 }
 
 TEST_F(PlayerTest, FilesOfAFolderToTheEnd) {
