@@ -125,9 +125,12 @@ void PlaybackView::start() {
     }
     begin->options.loop = loop();
     playRate_ = effectiveRate(rate_, begin->fileRate);
-    PlaySchedule schedule(playRate_, PlayTime::zero());
     const PlayTime now = clock_();
-    schedule_.emplace(playRate_, begin->firstAfterInterval ? now + schedule.interval() : now);
+    schedule_.emplace(playRate_, now);
+    if (begin->firstAfterInterval) {
+        // The frame on show counts as the first, shown now.
+        schedule_->shown(now, false);
+    }
     waited_ = false;
     framesShown_ = 0;
     rateShownAt_.reset();
