@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <new>
 
 #include "picture/expand_kernels.h"
@@ -20,6 +22,16 @@ namespace {
 
 // How often the measured rate in the label is renewed.
 constexpr PlayTime kRateLabelPeriod = std::chrono::milliseconds(250);
+
+// A wait in whole milliseconds, rounded up so that the timer never fires before the frame is
+// due; none for a frame due already.
+int timerMilliseconds(PlayTime wait) {
+    if (wait <= PlayTime::zero()) {
+        return 0;
+    }
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    return static_cast<int>(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
+}
 
 std::size_t indexOf(PlayRateId id) {
     return static_cast<std::size_t>(id);
@@ -169,9 +181,7 @@ void PlaybackView::tick() {
     const PlayTime now = clock_();
     const PlayTime due = schedule_->due();
     if (now < due) {
-        // Whole milliseconds, rounded up: the timer never fires before the frame is due.
-        timer_.start(static_cast<int>((due - now + std::chrono::milliseconds(1) - PlayTime(1)) /
-                                      std::chrono::milliseconds(1)));
+        timer_.start(timerMilliseconds(due - now));
         return;
     }
     if (const std::optional<PlayFailure> failure = player_->failure()) {
@@ -181,6 +191,11 @@ void PlaybackView::tick() {
     }
     PlayedFrame* played = player_->next();
     if (played == nullptr) {
+        if (player_->ended()) {
+            stop();
+            hooks_.ended();
+            return;
+        }
         // A worker's signal comes once the frame is ready.
         waited_ = true;
         return;
@@ -205,11 +220,7 @@ void PlaybackView::tick() {
         return;
     }
     showRate(now);
-    const PlayTime next = schedule_->due() - clock_();
-    timer_.start(next <= PlayTime::zero()
-                     ? 0
-                     : static_cast<int>((next + std::chrono::milliseconds(1) - PlayTime(1)) /
-                                        std::chrono::milliseconds(1)));
+    timer_.start(timerMilliseconds(schedule_->due() - clock_()));
 }
 
 void PlaybackView::showRate(PlayTime now) {
