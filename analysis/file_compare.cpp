@@ -40,6 +40,10 @@ SampleCounts FileComparer::sampleCounts() const {
     return tintora::sampleCounts(pixelFormat(order_), width_, height_);
 }
 
+int FileComparer::samplePeak() const {
+    return tintora::samplePeak(pixelFormat(order_));
+}
+
 PlaneErrors FileComparer::compare(int fdA, int fdB, std::uint64_t frame) {
     const std::uint64_t start = frameOffset(frame, frameBytes_);
     return compareAt(fdA, start, fdB, start);

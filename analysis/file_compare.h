@@ -38,6 +38,8 @@ class FileComparer {
     std::size_t pixelCount() const { return pixelCount_; }
     // The samples of each plane a frame holds, for planePsnr.
     SampleCounts sampleCounts() const;
+    // The largest sample value of the format, for planePsnr.
+    int samplePeak() const;
 
     static constexpr std::size_t kSliceBytes = 128 * 1024;  // a multiple of the 4-byte group
 

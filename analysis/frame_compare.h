@@ -43,7 +43,8 @@ void addPositionSums(const std::uint8_t* a, const std::uint8_t* b, std::size_t b
 
 // The squared errors of the stored samples of two frames of one format, gathered plane by plane
 // from runs of the frames' bytes, so that no frame need be held whole. Each plane's runs come in
-// order, every run but its last a multiple of 4 bytes long.
+// order, every run but its last a multiple of 4 bytes long (of the word, for samples in words of
+// 4 bytes).
 class FrameErrorSums {
   public:
     FrameErrorSums(const PixelFormat& format, std::int32_t width, std::int32_t height);
@@ -61,23 +62,28 @@ class FrameErrorSums {
     // Bytes of a plane's last group that hold no sample (the second Y of a packed frame with an
     // odd pixel count), taken out again; the last run holds the whole last group.
     PlaneErrors unheld_;
+    // Samples wider than a byte are summed one by one, here.
+    void addWide(int plane, std::size_t done, const std::uint8_t* a, const std::uint8_t* b,
+                 std::size_t bytes);
+    std::size_t width_;
+    PlaneErrors wide_;
 };
 
 // The squared errors of two whole frames of the given format.
 PlaneErrors planeErrors(const PixelFormat& format, const std::uint8_t* a, const std::uint8_t* b,
                         std::int32_t width, std::int32_t height);
 
-// PSNR = 10 log10(255^2 / mse); +infinity for an MSE of 0.
-double psnrOfMse(double mse);
+// PSNR = 10 log10(peak^2 / mse), peak being the largest sample value; +infinity for an MSE of 0.
+double psnrOfMse(double mse, int peak = 255);
 
 // The PSNRs of the mean MSE of `frames` frames of pixelCount pixels whose squared errors add up
 // to `errors` (for one frame, that frame's PSNRs). Y has pixelCount samples a frame, Cb and Cr
 // (pixelCount + 1) / 2 each.
 PlanePsnr planePsnr(const PlaneErrors& errors, std::size_t pixelCount, std::uint64_t frames = 1);
 
-// The same for frames holding the given samples of each plane; no chroma samples give a PSNR of
-// Y alone.
-PlanePsnr planePsnr(const PlaneErrors& errors, const SampleCounts& samples,
+// The same for frames holding the given samples of each plane, whose values run to `peak` (255
+// for 8-bit samples, 1023 for 10-bit ones); no chroma samples give a PSNR of Y alone.
+PlanePsnr planePsnr(const PlaneErrors& errors, const SampleCounts& samples, int peak,
                     std::uint64_t frames = 1);
 
 // A PSNR as shown to users: two decimals ("34.57"), or "inf".

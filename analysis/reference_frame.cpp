@@ -20,9 +20,24 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
         return false;
     }
     struct stat info {};
-    const std::uint64_t fileLength =
-        ::fstat(file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-    const FrameLayout layout = FrameLayout::of(file.get(), fileLength, {width, height}, order);
+    const bool known = ::fstat(file.get(), &info) == 0;
+    const std::uint64_t fileLength = known ? static_cast<std::uint64_t>(info.st_size) : 0;
+    const auto nanoseconds = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    const LayoutSource source = {fileName,
+                                 known ? static_cast<std::uint64_t>(info.st_dev) : 0,
+                                 known ? static_cast<std::uint64_t>(info.st_ino) : 0,
+                                 fileLength,
+                                 known ? nanoseconds(info.st_mtim) : 0,
+                                 known ? nanoseconds(info.st_ctim) : 0,
+                                 width,
+                                 height,
+                                 order};
+    const FrameLayout layout =
+        known && layout_ && source == layoutSource_
+            ? *layout_
+            : FrameLayout::of(file.get(), fileLength, {width, height}, order);
     const bool layoutMatches = layout.size() == FrameSize{width, height} && layout.order() == order;
     const std::size_t byteCount = frameBytes(pixelFormat(order), width, height);
     if (width != width_ || height != height_ || !bytes_ || byteCount != byteCount_) {
@@ -43,6 +58,7 @@ bool ReferenceFrame::load(const std::string& fileName, std::int32_t width, std::
     order_ = order;
     differenceMade_ = false;
     layout_ = layout;
+    layoutSource_ = source;
     layoutMatches_ = layoutMatches;
     // Frames of another layout are not read: the buffers then hold a frame that reads as 255.
     DecodeFrameAt(file.get(), rgb_.get(), width, height, bytes_.get(),
@@ -65,7 +81,7 @@ std::size_t ReferenceFrame::pixels() const {
 void ReferenceFrame::compareWith(const std::uint8_t* frameBytes) {
     const PixelFormat& format = pixelFormat(order_);
     psnr_ = planePsnr(planeErrors(format, frameBytes, bytes_.get(), width_, height_),
-                      sampleCounts(format, width_, height_));
+                      sampleCounts(format, width_, height_), samplePeak(format));
 }
 
 void ReferenceFrame::makeDifference(const std::uint8_t* frameRgb) {

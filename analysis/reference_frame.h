@@ -70,6 +70,22 @@ class ReferenceFrame {
     PixelOrder order_ = PixelOrder::Uyvy;
     // Where the file's frames lie, and whether they are of the size and format asked for.
     std::optional<FrameLayout> layout_;
+    // What the layout was made from: the file as it then was, and the size and format asked for.
+    // A later load of the same, unchanged file keeps the layout rather than read all of a
+    // YUV4MPEG2 file's FRAME lines again.
+    struct LayoutSource {
+        std::string fileName;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t length = 0;
+        std::int64_t modified = 0;  // nanoseconds
+        std::int64_t changed = 0;   // nanoseconds
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        PixelOrder order = PixelOrder::Uyvy;
+        bool operator==(const LayoutSource&) const = default;
+    };
+    LayoutSource layoutSource_;
     bool layoutMatches_ = false;
     PlanePsnr psnr_{0, 0, 0};
     bool differenceMade_ = false;

@@ -5,6 +5,7 @@
 #include "colour/conversion.h"
 #include "colour/convert_kernels.h"
 #include "colour/planar_rows.h"
+#include "colour/wide_samples.h"
 
 namespace tintora {
 
@@ -22,7 +23,8 @@ void convertPackedGroups(const PixelFormat& format, const std::uint8_t* frame, s
 }
 
 // Indexed by ConvertFamily.
-constexpr FamilyConverter kFamilyConverters[] = {&convertPackedGroups, &convertPlanarRows};
+constexpr FamilyConverter kFamilyConverters[] = {&convertPackedGroups, &convertPlanarRows,
+                                                 &convertWideSamples};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "format/pixel_format.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tintora {
 
@@ -31,8 +32,29 @@ struct PlaneShape {
     int shiftY = 0;  // frame rows to a row of the plane, as a power of two
 };
 
+// Bytes a row of `slots` slots takes, padded to the format's row alignment.
+std::size_t slotBytes(const PixelFormat& format, std::size_t slots) {
+    std::size_t bytes = slots;
+    if (format.fieldsPerWord > 0) {
+        const auto fields = static_cast<std::size_t>(format.fieldsPerWord);
+        bytes = (slots + fields - 1) / fields * static_cast<std::size_t>(format.bytesPerSample);
+    }
+    const auto align = static_cast<std::size_t>(format.rowAlign);
+    return (bytes + align - 1) / align * align;
+}
+
+// Where slot `slot` of a row lies: the byte of its word and its field's first bit.
+std::pair<std::size_t, int> slotPlace(const PixelFormat& format, std::size_t slot) {
+    if (format.fieldsPerWord == 0)
+        return {slot, 0};
+    const auto fields = static_cast<std::size_t>(format.fieldsPerWord);
+    return {slot / fields * static_cast<std::size_t>(format.bytesPerSample),
+            static_cast<int>(slot % fields) * format.depth};
+}
+
 PlaneShape planeShape(const PixelFormat& format, int plane, std::size_t width, std::size_t height) {
     PlaneShape shape;
+    std::size_t slots = 0;
     for (const Component& c : components(format)) {
         if (c.place.plane != plane)
             continue;
@@ -40,9 +62,10 @@ PlaneShape planeShape(const PixelFormat& format, int plane, std::size_t width, s
         const std::size_t samples =
             format.rowsRunOn ? ceilShift(width * height, c.shiftX) : ceilShift(width, c.shiftX);
         const std::size_t rows = format.rowsRunOn ? 1 : ceilShift(height, c.shiftY);
-        shape.rowBytes = std::max(shape.rowBytes, samples * static_cast<std::size_t>(c.place.step));
+        slots = std::max(slots, samples * static_cast<std::size_t>(c.place.step));
         shape.rows = std::max(shape.rows, rows);
     }
+    shape.rowBytes = slotBytes(format, slots);
     return shape;
 }
 
@@ -103,19 +126,23 @@ SampleOffsets sampleOffsets(const PixelFormat& format, std::int32_t width, std::
     const auto h = static_cast<std::size_t>(height);
     const auto column = static_cast<std::size_t>(x);
     const auto row = static_cast<std::size_t>(y);
-    const auto offsetOf = [&](const Component& c) -> std::size_t {
+    const auto placeOf = [&](const Component& c) -> std::pair<std::size_t, int> {
         if (c.place.plane < 0)
-            return 0;
+            return {0, 0};
         const auto step = static_cast<std::size_t>(c.place.step);
         const auto first = static_cast<std::size_t>(c.place.offset);
         if (format.rowsRunOn)
-            return ((row * w + column) >> c.shiftX) * step + first;
+            return slotPlace(format, ((row * w + column) >> c.shiftX) * step + first);
         const PlaneShape shape = planeShape(format, c.place.plane, w, h);
-        return planeStart(format, c.place.plane, w, h) + (row >> c.shiftY) * shape.rowBytes +
-               (column >> c.shiftX) * step + first;
+        const auto [byte, field] = slotPlace(format, (column >> c.shiftX) * step + first);
+        return {planeStart(format, c.place.plane, w, h) + (row >> c.shiftY) * shape.rowBytes + byte,
+                field};
     };
     const std::array<Component, 3> parts = components(format);
-    return {offsetOf(parts[0]), offsetOf(parts[1]), offsetOf(parts[2])};
+    const auto [yAt, yField] = placeOf(parts[0]);
+    const auto [cbAt, cbField] = placeOf(parts[1]);
+    const auto [crAt, crField] = placeOf(parts[2]);
+    return {yAt, cbAt, crAt, yField, cbField, crField};
 }
 
 PlaneSpan planeSpan(const PixelFormat& format, std::int32_t width, std::int32_t height, int plane) {

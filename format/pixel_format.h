@@ -14,11 +14,32 @@ namespace tintora {
 // The four packed 4:2:2 orders: UYVY is Cb Y0 Cr Y1, YUY2 is Y0 Cb Y1 Cr, YVYU is Y0 Cr Y1 Cb and
 // VYUY is Cr Y0 Cb Y1. Then the 8-bit planar and semi-planar formats: I420 (YV12 with Cr before
 // Cb) and I422, I444 with a Y, a Cb and a Cr plane; NV12 (NV21) with a Y plane and a plane of
-// Cb Cr (Cr Cb) pairs; Y800 with a Y plane alone.
-enum class PixelOrder { Uyvy, Yuy2, Yvyu, Vyuy, I420, Yv12, Nv12, Nv21, I422, I444, Y800 };
+// Cb Cr (Cr Cb) pairs; Y800 with a Y plane alone. Then the 10-bit formats: v210 (three 10-bit
+// fields to a 32-bit word, rows padded to 128 bytes), Y210 (YUY2 of 16-bit words), P010 (NV12 of
+// 16-bit words) and I010, I210, I410 (I420, I422, I444 of 16-bit words).
+enum class PixelOrder {
+    Uyvy,
+    Yuy2,
+    Yvyu,
+    Vyuy,
+    I420,
+    Yv12,
+    Nv12,
+    Nv21,
+    I422,
+    I444,
+    Y800,
+    V210,
+    Y210,
+    P010,
+    I010,
+    I210,
+    I410,
+};
 
-// Where one component's samples lie: in which plane, the byte of the first sample and the bytes
-// from one sample to the next.
+// Where one component's samples lie: in which plane, the slot of the first sample within a row
+// and the slots from one sample to the next. A slot is a byte, or a field of a format whose words
+// hold several fields (PixelFormat::fieldsPerWord).
 struct SamplePlace {
     int plane;
     int offset;
@@ -29,10 +50,11 @@ struct SamplePlace {
 inline constexpr SamplePlace kNotStored = {-1, 0, 0};
 
 // The kernel family that converts a format's frames to RGB; formats of one family differ only in
-// their sample places and subsampling.
+// their sample places, subsampling and sample words.
 enum class ConvertFamily {
     PackedGroups,  // 8-bit 4:2:2 in 4-byte groups of two pixels, any byte order
     PlanarRows,    // 8-bit planes or semi-planes, each frame row with rows of its own in each
+    WideSamples,   // 10-bit samples in 16-bit words or in 10-bit fields of 32-bit words
 };
 
 struct PixelFormat {
@@ -50,7 +72,7 @@ struct PixelFormat {
     // one row and the first of the next when the width is odd.
     bool rowsRunOn;
     // Each stored sample: `depth` bits within a little-endian word of bytesPerSample bytes, its
-    // value (word >> bitShift) masked to `depth` bits. Offsets and steps count bytes.
+    // value (word >> bitShift) masked to `depth` bits.
     int depth = 8;
     int bytesPerSample = 1;
     int bitShift = 0;
@@ -58,6 +80,11 @@ struct PixelFormat {
     int absentChroma = 128;
     // The menu's part the item falls in: a separator comes between parts.
     int menuPart = 0;
+    // 0 where slots are bytes; otherwise the `depth`-bit fields each little-endian word of
+    // bytesPerSample bytes holds, from its low bits up, the slots counting fields.
+    int fieldsPerWord = 0;
+    // Each row of each plane takes a whole number of these bytes.
+    int rowAlign = 1;
 };
 
 // Whether the format's frames hold Cb and Cr samples.
@@ -65,162 +92,44 @@ constexpr bool holdsChroma(const PixelFormat& format) {
     return format.cb.plane >= 0 && format.cr.plane >= 0;
 }
 
-// Every format, in menu order; row i describes PixelOrder i.
-inline constexpr PixelFormat kPixelFormats[] = {
-    {PixelOrder::Uyvy,
-     "UYVY",
-     {"uyvy", "uyvy422"},
-     ConvertFamily::PackedGroups,
-     {0, 1, 2},
-     {0, 0, 4},
-     {0, 2, 4},
-     1,
-     0,
-     true},
-    {PixelOrder::Yuy2,
-     "YUY2",
-     {"yuy2", "yuyv422"},
-     ConvertFamily::PackedGroups,
-     {0, 0, 2},
-     {0, 1, 4},
-     {0, 3, 4},
-     1,
-     0,
-     true},
-    {PixelOrder::Yvyu,
-     "YVYU",
-     {"yvyu", "yvyu422"},
-     ConvertFamily::PackedGroups,
-     {0, 0, 2},
-     {0, 3, 4},
-     {0, 1, 4},
-     1,
-     0,
-     true},
-    {PixelOrder::Vyuy,
-     "VYUY",
-     {"vyuy", ""},
-     ConvertFamily::PackedGroups,
-     {0, 1, 2},
-     {0, 2, 4},
-     {0, 0, 4},
-     1,
-     0,
-     true},
-    // Planar and semi-planar: a Y plane of W x H bytes, then the chroma planes of their own rows.
-    {PixelOrder::I420,
-     "I420",
-     {"i420", "yuv420p"},
-     ConvertFamily::PlanarRows,
-     {0, 0, 1},
-     {1, 0, 1},
-     {2, 0, 1},
-     1,
-     1,
-     false,
-     8,
-     1,
-     0,
-     128,
-     1},
-    {PixelOrder::Yv12,
-     "YV12",
-     {"yv12", ""},
-     ConvertFamily::PlanarRows,
-     {0, 0, 1},
-     {2, 0, 1},
-     {1, 0, 1},
-     1,
-     1,
-     false,
-     8,
-     1,
-     0,
-     128,
-     1},
-    {PixelOrder::Nv12,
-     "NV12",
-     {"nv12", ""},
-     ConvertFamily::PlanarRows,
-     {0, 0, 1},
-     {1, 0, 2},
-     {1, 1, 2},
-     1,
-     1,
-     false,
-     8,
-     1,
-     0,
-     128,
-     1},
-    {PixelOrder::Nv21,
-     "NV21",
-     {"nv21", ""},
-     ConvertFamily::PlanarRows,
-     {0, 0, 1},
-     {1, 1, 2},
-     {1, 0, 2},
-     1,
-     1,
-     false,
-     8,
-     1,
-     0,
-     128,
-     1},
-    {PixelOrder::I422,
-     "I422",
-     {"i422", "yuv422p"},
-     ConvertFamily::PlanarRows,
-     {0, 0, 1},
-     {1, 0, 1},
-     {2, 0, 1},
-     1,
-     0,
-     false,
-     8,
-     1,
-     0,
-     128,
-     1},
-    {PixelOrder::I444,
-     "I444",
-     {"i444", "yuv444p"},
-     ConvertFamily::PlanarRows,
-     {0, 0, 1},
-     {1, 0, 1},
-     {2, 0, 1},
-     0,
-     0,
-     false,
-     8,
-     1,
-     0,
-     128,
-     1},
-    {PixelOrder::Y800,
-     "Y800",
-     {"y800", "gray"},
-     ConvertFamily::PlanarRows,
-     {0, 0, 1},
-     kNotStored,
-     kNotStored,
-     0,
-     0,
-     false,
-     8,
-     1,
-     0,
-     128,
-     1},
-    // The 10-bit rows to come take their places here, with the spellings p010le, yuv420p10le,
-    // yuv422p10le, yuv444p10le and y210le; until then those names name no format.
-};
+// The largest sample value of the format: 255 for 8-bit samples, 1023 for 10-bit ones.
+constexpr int samplePeak(const PixelFormat& format) {
+    return (1 << format.depth) - 1;
+}
 
-inline constexpr PixelOrder kPixelOrders[] = {PixelOrder::Uyvy, PixelOrder::Yuy2, PixelOrder::Yvyu,
-                                              PixelOrder::Vyuy, PixelOrder::I420, PixelOrder::Yv12,
-                                              PixelOrder::Nv12, PixelOrder::Nv21, PixelOrder::I422,
-                                              PixelOrder::I444, PixelOrder::Y800};
+// Every format, in menu order; row i describes PixelOrder i.
+// clang-format off
+inline constexpr PixelFormat kPixelFormats[] = {
+    // order              name    spellings                    family                      y          cb          cr          sx sy runOn depth bytes shift absent part fields align
+    {PixelOrder::Uyvy,    "UYVY", {"uyvy", "uyvy422"},         ConvertFamily::PackedGroups, {0, 1, 2}, {0, 0, 4},  {0, 2, 4},  1, 0, true},
+    {PixelOrder::Yuy2,    "YUY2", {"yuy2", "yuyv422"},         ConvertFamily::PackedGroups, {0, 0, 2}, {0, 1, 4},  {0, 3, 4},  1, 0, true},
+    {PixelOrder::Yvyu,    "YVYU", {"yvyu", "yvyu422"},         ConvertFamily::PackedGroups, {0, 0, 2}, {0, 3, 4},  {0, 1, 4},  1, 0, true},
+    {PixelOrder::Vyuy,    "VYUY", {"vyuy", ""},                ConvertFamily::PackedGroups, {0, 1, 2}, {0, 2, 4},  {0, 0, 4},  1, 0, true},
+    // Planar and semi-planar: a Y plane of W x H bytes, then the chroma planes of their own rows.
+    {PixelOrder::I420,    "I420", {"i420", "yuv420p"},         ConvertFamily::PlanarRows,   {0, 0, 1}, {1, 0, 1},  {2, 0, 1},  1, 1, false, 8, 1, 0, 128, 1},
+    {PixelOrder::Yv12,    "YV12", {"yv12", ""},                ConvertFamily::PlanarRows,   {0, 0, 1}, {2, 0, 1},  {1, 0, 1},  1, 1, false, 8, 1, 0, 128, 1},
+    {PixelOrder::Nv12,    "NV12", {"nv12", ""},                ConvertFamily::PlanarRows,   {0, 0, 1}, {1, 0, 2},  {1, 1, 2},  1, 1, false, 8, 1, 0, 128, 1},
+    {PixelOrder::Nv21,    "NV21", {"nv21", ""},                ConvertFamily::PlanarRows,   {0, 0, 1}, {1, 1, 2},  {1, 0, 2},  1, 1, false, 8, 1, 0, 128, 1},
+    {PixelOrder::I422,    "I422", {"i422", "yuv422p"},         ConvertFamily::PlanarRows,   {0, 0, 1}, {1, 0, 1},  {2, 0, 1},  1, 0, false, 8, 1, 0, 128, 1},
+    {PixelOrder::I444,    "I444", {"i444", "yuv444p"},         ConvertFamily::PlanarRows,   {0, 0, 1}, {1, 0, 1},  {2, 0, 1},  0, 0, false, 8, 1, 0, 128, 1},
+    {PixelOrder::Y800,    "Y800", {"y800", "gray"},            ConvertFamily::PlanarRows,   {0, 0, 1}, kNotStored, kNotStored, 0, 0, false, 8, 1, 0, 128, 1},
+    // 10-bit: v210's slots are the fields Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5 of four
+    // words, a row padded to 128 bytes (48 pixels); the others hold a sample in each 16-bit word,
+    // high-aligned (Y210, P010: value = word >> 6) or low-aligned (I010..I410: value = word & 1023).
+    {PixelOrder::V210,    "v210", {"v210", ""},                ConvertFamily::WideSamples,  {0, 1, 2}, {0, 0, 4},  {0, 2, 4},  1, 0, false, 10, 4, 0, 512, 2, 3, 128},
+    {PixelOrder::Y210,    "Y210", {"y210", "y210le"},          ConvertFamily::WideSamples,  {0, 0, 4}, {0, 2, 8},  {0, 6, 8},  1, 0, true,  10, 2, 6, 512, 2},
+    {PixelOrder::P010,    "P010", {"p010", "p010le"},          ConvertFamily::WideSamples,  {0, 0, 2}, {1, 0, 4},  {1, 2, 4},  1, 1, false, 10, 2, 6, 512, 2},
+    {PixelOrder::I010,    "I010", {"i010", "yuv420p10le"},     ConvertFamily::WideSamples,  {0, 0, 2}, {1, 0, 2},  {2, 0, 2},  1, 1, false, 10, 2, 0, 512, 2},
+    {PixelOrder::I210,    "I210", {"i210", "yuv422p10le"},     ConvertFamily::WideSamples,  {0, 0, 2}, {1, 0, 2},  {2, 0, 2},  1, 0, false, 10, 2, 0, 512, 2},
+    {PixelOrder::I410,    "I410", {"i410", "yuv444p10le"},     ConvertFamily::WideSamples,  {0, 0, 2}, {1, 0, 2},  {2, 0, 2},  0, 0, false, 10, 2, 0, 512, 2},
+};
+// clang-format on
+
+inline constexpr PixelOrder kPixelOrders[] = {
+    PixelOrder::Uyvy, PixelOrder::Yuy2, PixelOrder::Yvyu, PixelOrder::Vyuy, PixelOrder::I420,
+    PixelOrder::Yv12, PixelOrder::Nv12, PixelOrder::Nv21, PixelOrder::I422, PixelOrder::I444,
+    PixelOrder::Y800, PixelOrder::V210, PixelOrder::Y210, PixelOrder::P010, PixelOrder::I010,
+    PixelOrder::I210, PixelOrder::I410};
 
 constexpr const PixelFormat& pixelFormat(PixelOrder order) {
     return kPixelFormats[static_cast<std::size_t>(order)];
@@ -308,22 +217,26 @@ struct SampleCounts {
 };
 SampleCounts sampleCounts(const PixelFormat& format, std::int32_t width, std::int32_t height);
 
-// Byte offsets within the frame of pixel (x, y)'s Y, Cb and Cr samples (Cb and Cr only where the
-// format holds them).
+// Byte offsets within the frame of the words that hold pixel (x, y)'s Y, Cb and Cr samples (Cb
+// and Cr only where the format holds them), and where in its word each sample's field starts:
+// 0 but for formats of several fields to a word.
 struct SampleOffsets {
     std::size_t y;
     std::size_t cb;
     std::size_t cr;
+    int yField = 0;
+    int cbField = 0;
+    int crField = 0;
 };
 SampleOffsets sampleOffsets(const PixelFormat& format, std::int32_t width, std::int32_t height,
                             std::int32_t x, std::int32_t y);
 
-// The value of the sample whose word starts at `bytes`.
-constexpr int sampleValue(const PixelFormat& format, const std::uint8_t* bytes) {
-    unsigned word = bytes[0];
-    if (format.bytesPerSample == 2)
-        word |= unsigned{bytes[1]} << 8;
-    return static_cast<int>((word >> format.bitShift) & ((1u << format.depth) - 1));
+// The value of the sample whose word starts at `bytes`, its field starting `field` bits up.
+constexpr int sampleValue(const PixelFormat& format, const std::uint8_t* bytes, int field = 0) {
+    std::uint32_t word = 0;
+    for (int i = 0; i < format.bytesPerSample; ++i)
+        word |= std::uint32_t{bytes[i]} << (8 * i);
+    return static_cast<int>((word >> (format.bitShift + field)) & ((1u << format.depth) - 1));
 }
 
 // The row's name: the menu item and the value kept in the settings file, such as "UYVY" or "NV12".

@@ -6,10 +6,11 @@ namespace tintora {
 PixelSample pixelSample(const PixelFormat& format, const std::uint8_t* frameBytes,
                         std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y) {
     const SampleOffsets at = sampleOffsets(format, width, height, x, y);
-    const int luma = sampleValue(format, frameBytes + at.y);
+    const int luma = sampleValue(format, frameBytes + at.y, at.yField);
     if (!holdsChroma(format))
         return {luma, format.absentChroma, format.absentChroma, false};
-    return {luma, sampleValue(format, frameBytes + at.cb), sampleValue(format, frameBytes + at.cr)};
+    return {luma, sampleValue(format, frameBytes + at.cb, at.cbField),
+            sampleValue(format, frameBytes + at.cr, at.crField)};
 }
 
 PixelSample pixelSample(const std::uint8_t* frameBytes, std::int32_t width, std::int32_t x,

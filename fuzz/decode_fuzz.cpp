@@ -1,12 +1,13 @@
 // Fuzzes frame loading and picture output: fuzzed size texts, pixel formats and file bytes
 // through LoadFrame, the conversion kernels, MakeBitmap and the BMP writer, each checked against a
-// model written here (each format's layout, the conversion evaluated with a 64-bit significand,
-// the BMP layout byte by byte).
+// model written here (each format's layout, the conversion evaluated with a 64-bit significand or,
+// for 10-bit samples, exactly in 128-bit integers, the BMP layout byte by byte).
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,102 @@ void modelPixel(int y, int cb, int cr, std::uint8_t* rgb) {
         (db * static_cast<long double>(1.7718) + luma) - dr * static_cast<long double>(0.0012)));
 }
 
+// One pixel of 10-bit samples, exactly: the expressions of modelPixel on Y/4, (Cb - 512)/4 and
+// (Cr - 512)/4, each constant split into its double's integer mantissa m and exponent e, so that
+// every term is an integer over 2^64 (e >= -62 for all five) and the sums are exact in 128 bits.
+struct SplitConstant {
+    std::int64_t mantissa;
+    int exponent;
+};
+SplitConstant split(double value) {
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent);  // value = fraction x 2^exponent
+    return {static_cast<std::int64_t>(std::ldexp(fraction, 53)), exponent - 53};
+}
+__int128 over64(int quarters, double constant) {
+    const SplitConstant c = split(constant);
+    // quarters / 4 x m x 2^e = quarters x m x 2^(e - 2), over 2^64: shifted up e + 62 bits.
+    return static_cast<__int128>(quarters) * c.mantissa * (__int128{1} << (c.exponent + 62));
+}
+int truncateOver64AndClamp(__int128 value) {
+    const __int128 one = __int128{1} << 64;
+    const __int128 whole = value < 0 ? -((-value) / one) : value / one;  // toward zero
+    return whole < 0 ? 0 : (whole > 255 ? 255 : static_cast<int>(whole));
+}
+void modelPixel10(int y, int cb, int cr, std::uint8_t* rgb) {
+    const int db = cb - 512;
+    const int dr = cr - 512;
+    const __int128 luma = static_cast<__int128>(y) << 62;  // y / 4 over 2^64
+    rgb[0] = static_cast<std::uint8_t>(truncateOver64AndClamp(over64(dr, 1.402) + luma));
+    rgb[1] = static_cast<std::uint8_t>(
+        truncateOver64AndClamp(luma - over64(db, 0.3441) - over64(dr, 0.7139)));
+    rgb[2] = static_cast<std::uint8_t>(
+        truncateOver64AndClamp(over64(db, 1.7718) + luma - over64(dr, 0.0012)));
+}
+
+// The 10-bit formats: Y, Cb and Cr of pixel (x, y) of a W x H frame, as each format is defined:
+// v210 rows of ceil(W/48) x 128 bytes, each 16 bytes four little-endian words of three 10-bit
+// fields Cb0 Y0 Cr0 / Y1 Cb1 Y2 / Cr1 Y3 Cb2 / Y4 Cr2 Y5; Y210 as YUY2 in 16-bit words (value =
+// word >> 6); P010 as NV12 in 16-bit words (word >> 6); I010, I210, I410 as I420, I422, I444 in
+// 16-bit words (word & 1023).
+struct Samples10 {
+    int y, cb, cr;
+};
+std::optional<Samples10> samples10(const std::string& file, std::size_t width, std::size_t height,
+                                   std::size_t x, std::size_t y, tintora::PixelOrder order) {
+    using tintora::PixelOrder;
+    auto byteAt = [&](std::size_t i) -> unsigned {
+        return i < file.size() ? static_cast<std::uint8_t>(file[i]) : 255u;
+    };
+    auto word = [&](std::size_t at) { return byteAt(at) | byteAt(at + 1) << 8; };
+    const std::size_t cw = (width + 1) / 2;
+    const std::size_t ch = (height + 1) / 2;
+    const std::size_t pixels = width * height;
+    switch (order) {
+        case PixelOrder::V210: {
+            const std::size_t row = (width + 47) / 48 * 128 * y;
+            auto field = [&](std::size_t f) {
+                const std::size_t at = row + f / 3 * 4;
+                const unsigned bits =
+                    byteAt(at) | byteAt(at + 1) << 8 | byteAt(at + 2) << 16 | byteAt(at + 3) << 24;
+                return static_cast<int>((bits >> (f % 3 * 10)) & 1023);
+            };
+            // Pair k's fields: Cb at 4k, Y0 at 4k + 1, Cr at 4k + 2, Y1 at 4k + 3.
+            const std::size_t k = x / 2;
+            return Samples10{field(4 * k + 1 + 2 * (x % 2)), field(4 * k), field(4 * k + 2)};
+        }
+        case PixelOrder::Y210: {
+            const std::size_t p = y * width + x;
+            const std::size_t group = p / 2 * 8;
+            return Samples10{static_cast<int>(word(group + 4 * (p % 2)) >> 6),
+                             static_cast<int>(word(group + 2) >> 6),
+                             static_cast<int>(word(group + 6) >> 6)};
+        }
+        case PixelOrder::P010: {
+            const std::size_t pair = 2 * pixels + 4 * ((y / 2) * cw + x / 2);
+            return Samples10{static_cast<int>(word(2 * (y * width + x)) >> 6),
+                             static_cast<int>(word(pair) >> 6),
+                             static_cast<int>(word(pair + 2) >> 6)};
+        }
+        case PixelOrder::I010:
+        case PixelOrder::I210:
+        case PixelOrder::I410: {
+            const std::size_t sx = order == PixelOrder::I410 ? 0 : 1;
+            const std::size_t sy = order == PixelOrder::I010 ? 1 : 0;
+            const std::size_t planeW = sx == 1 ? cw : width;
+            const std::size_t planeH = sy == 1 ? ch : height;
+            const std::size_t i = (y >> sy) * planeW + (x >> sx);
+            const std::size_t cbAt = 2 * pixels + 2 * i;
+            const std::size_t crAt = 2 * pixels + 2 * planeW * planeH + 2 * i;
+            return Samples10{static_cast<int>(word(2 * (y * width + x)) & 1023),
+                             static_cast<int>(word(cbAt) & 1023),
+                             static_cast<int>(word(crAt) & 1023)};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
 // Where each format holds a pixel's samples: packed groups of two pixels (the byte of Cb, Y0, Cr
 // and Y1 in each), or a W x H Y plane and chroma of cw x ch samples (cw = ceil(W / 2^sx),
 // ch = ceil(H / 2^sy)) in two planes or in pairs, or none.
@@ -120,6 +217,8 @@ Layout layoutOf(tintora::PixelOrder order) {
             return {false, 0, 0, 0, 0, 0, 0, false, false, true};
         case PixelOrder::Y800:
             return {false, 0, 0, 0, 0, 0, 0, false, false, false};
+        default:
+            break;
     }
     fail("a format without a layout");
     return {};
@@ -128,12 +227,21 @@ Layout layoutOf(tintora::PixelOrder order) {
 // The RGB pixels of a width x height frame of the given format, missing bytes counting as 255.
 std::vector<std::uint8_t> modelFrame(const std::string& file, std::size_t width, std::size_t height,
                                      tintora::PixelOrder order) {
+    const std::size_t pixels = width * height;
+    std::vector<std::uint8_t> rgb(pixels * 3);
+    if (tintora::pixelFormat(order).depth == 10) {
+        for (std::size_t p = 0; p < pixels; ++p) {
+            const auto s = samples10(file, width, height, p % width, p / width, order);
+            if (!s)
+                fail("a 10-bit format without a layout");
+            modelPixel10(s->y, s->cb, s->cr, &rgb[p * 3]);
+        }
+        return rgb;
+    }
     const Layout l = layoutOf(order);
     auto byteAt = [&](std::size_t i) {
         return i < file.size() ? static_cast<std::uint8_t>(file[i]) : std::uint8_t{255};
     };
-    const std::size_t pixels = width * height;
-    std::vector<std::uint8_t> rgb(pixels * 3);
     const std::size_t cw = (width + (std::size_t{1} << l.shiftX) - 1) >> l.shiftX;
     const std::size_t ch = (height + (std::size_t{1} << l.shiftY) - 1) >> l.shiftY;
     for (std::size_t p = 0; p < pixels; ++p) {

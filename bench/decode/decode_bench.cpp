@@ -256,6 +256,16 @@ std::optional<AVPixelFormat> swscaleFormat(PixelOrder order) {
             return AV_PIX_FMT_YUV444P;
         case PixelOrder::Y800:
             return AV_PIX_FMT_GRAY8;
+        case PixelOrder::Y210:
+            return AV_PIX_FMT_Y210LE;
+        case PixelOrder::P010:
+            return AV_PIX_FMT_P010LE;
+        case PixelOrder::I010:
+            return AV_PIX_FMT_YUV420P10LE;
+        case PixelOrder::I210:
+            return AV_PIX_FMT_YUV422P10LE;
+        case PixelOrder::I410:
+            return AV_PIX_FMT_YUV444P10LE;
         default:
             return std::nullopt;
     }
@@ -278,8 +288,8 @@ void swscaleFormatFrame(benchmark::State& state, PixelOrder order) {
         const PlaneSpan span = planeSpan(format, f.width, f.height, p);
         sourcePlanes[p] = input.data() + span.start;
         // Packed frames are one run of groups; each row is half as many groups as pixels.
-        sourceStrides[p] = static_cast<int>(
-            format.rowsRunOn ? groupBytes(static_cast<std::size_t>(f.width)) : span.rowBytes);
+        sourceStrides[p] =
+            static_cast<int>(format.rowsRunOn ? frameBytes(format, f.width, 1) : span.rowBytes);
     }
     if (order == PixelOrder::Yv12) {
         std::swap(sourcePlanes[1], sourcePlanes[2]);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -121,6 +122,27 @@ const FilesCase kFilesCases[] = {
     // B's chroma pairs are missing and read as 255: 127^2 over one sample each.
     {"Nv12ShortFileReadsAs255", 2, 2, PixelOrder::Nv12, Bytes(6, 128), {128, 128, 128, 128},
      1, {0, 16129, 16129}, "inf", "6.05", "6.05"},
+    // 10-bit samples, peak 1023: PSNR = 10 log10(1046529 / MSE). 2 x 2 I010 in words: Y0 3 (its
+    // word's top six bits set, not part of the sample) and Cb 1: Y 9 / 4 gives 56.68, Cb 1 60.20.
+    {"I010TenBitPeak", 2, 2, PixelOrder::I010, Bytes(12, 0),
+     {0x03, 0xFC, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0, 0}, 1, {9, 1, 0}, "56.68", "60.20", "inf"},
+    // 2 x 1 v210 in one 128-byte row: Cb0 2, Y0 1 and Y1 3 count; the top bits of word 0, the
+    // fields Cb1 and Y2 of word 1, which no pixel has, and the row's padding do not. Y 10 / 2
+    // gives 53.21, Cb 4 54.18.
+    {"V210FieldsOfThePixelsAlone", 2, 1, PixelOrder::V210, Bytes(128, 0),
+     [] {
+         Bytes b(128, 0xFF);
+         const Bytes words = {0x02, 0x04, 0x00, 0xC0, 0x03, 0xFC, 0xFF, 0x3F};
+         std::copy(words.begin(), words.end(), b.begin());
+         return b;
+     }(),
+     1, {10, 4, 0}, "53.21", "54.18", "inf"},
+    // 3 x 1 Y210: two groups of four words, the second's Y1 (100) belongs to no pixel; its Y0 is
+    // 2 and its Cr 3, each shifted up six bits (Cr's low bits set): Y 4 / 3 gives 58.95, Cr 9 / 2
+    // 53.67.
+    {"Y210OddPixelCountLeavesOutTheUnpairedLuma", 3, 1, PixelOrder::Y210, Bytes(16, 0),
+     {0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0x00, 0x00, 0x00, 0x19, 0xFF, 0x00}, 1, {4, 0, 9},
+     "58.95", "inf", "53.67"},
 };
 // clang-format on
 
@@ -142,7 +164,8 @@ TEST_P(FilesCases, ErrorsAndPsnrs) {
     }
     EXPECT_EQ(streamed, c.errors);
     EXPECT_EQ(whole, c.errors);
-    const PlanePsnr psnr = planePsnr(streamed, comparer.sampleCounts(), c.frames);
+    const PlanePsnr psnr =
+        planePsnr(streamed, comparer.sampleCounts(), comparer.samplePeak(), c.frames);
     EXPECT_EQ(formatPsnr(psnr.y), c.y);
     EXPECT_EQ(formatPsnr(psnr.cb), c.cb);
     EXPECT_EQ(formatPsnr(psnr.cr), c.cr);

@@ -63,6 +63,40 @@ TEST_F(ReferenceFrameTest, ConvertsUnderTheMatrix) {
               (Bytes{0, 128, 255, 0, 128, 255}));
 }
 
+// A YUV4MPEG2 reference of 2 x 2 I420 frames (4 Y, 1 Cb, 1 Cr each): grey frames of Y 10, then
+// Y 20. Loads of the same file keep finding its frames, and a file grown since the last load is
+// read again: its new frame is found behind its own FRAME line.
+TEST_F(ReferenceFrameTest, YuvFourMpegFramesFollowTheFileAsItChanges) {
+    const std::string header = "YUV4MPEG2 W2 H2 C420jpeg\n";
+    const auto frameOf = [](std::uint8_t y, const std::string& line) {
+        Bytes bytes(line.begin(), line.end());
+        bytes.insert(bytes.end(), {y, y, y, y, 128, 128});
+        return bytes;
+    };
+    Bytes file(header.begin(), header.end());
+    const Bytes first = frameOf(10, "FRAME\n");
+    file.insert(file.end(), first.begin(), first.end());
+    test::writeFile(dir_ / "ref.y4m", file);
+    const std::string name = (dir_ / "ref.y4m").string();
+    ReferenceFrame reference;
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(reference.load(name, 2, 2, 1, PixelOrder::I420));
+        EXPECT_TRUE(reference.holdsFrame());
+        EXPECT_EQ(reference.rgb()[0], 10);
+    }
+    ASSERT_TRUE(reference.load(name, 2, 2, 2, PixelOrder::I420));
+    EXPECT_FALSE(reference.holdsFrame());
+
+    // A second frame with a longer FRAME line: found only by reading the lines again.
+    const Bytes second = frameOf(20, "FRAME Ip\n");
+    file.insert(file.end(), second.begin(), second.end());
+    test::writeFile(dir_ / "ref.y4m", file);
+    ASSERT_TRUE(reference.load(name, 2, 2, 2, PixelOrder::I420));
+    EXPECT_TRUE(reference.holdsFrame());
+    EXPECT_EQ(reference.rgb()[0], 20);
+    EXPECT_TRUE(reference.lengthMatches(2));
+}
+
 TEST_F(ReferenceFrameTest, AFileThatCannotBeOpenedChangesNothing) {
     test::writeFile(dir_ / "ref.yuv", {128, 128, 128, 128});
     ReferenceFrame reference;

@@ -1,5 +1,6 @@
-// Frames of the planar and semi-planar formats worked out by hand: each format's layout, its
-// subsampling, odd sizes and a short last frame, decoded whole, in slices and in parts.
+// Frames of the planar, semi-planar and 10-bit formats worked out by hand: each format's layout,
+// its subsampling, odd sizes, a short last frame, 10-bit values at both ends, bits a word holds
+// beside its sample and v210's row padding, decoded whole, in slices and in parts.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -144,6 +145,156 @@ Bytes joined(Bytes first, const Bytes& second) {
     return first;
 }
 
+// 10-bit samples. A sample 4s gives the colour of the 8-bit sample s, so the known pixels above
+// serve at four times their values. Worked by hand with Y/4, (Cb - 512)/4 and (Cr - 512)/4:
+// Y 401, Cb 522, Cr 506 (Y 100.25, db 2.5, dr -1.5) gives R = 100.25 - 2.103 = 98.147,
+// G = 100.25 - 0.86025 + 1.07085 = 100.4606 and B = 4.4295 + 100.25 + 0.0018 = 104.6813.
+using Words = std::vector<std::uint16_t>;
+struct Known10 {
+    std::uint16_t y, cb, cr;
+    Rgb rgb;
+};
+constexpr Known10 times4(const Known& k) {
+    return {static_cast<std::uint16_t>(4 * k.y), static_cast<std::uint16_t>(4 * k.cb),
+            static_cast<std::uint16_t>(4 * k.cr), k.rgb};
+}
+constexpr Known10 kG10{401, 522, 506, {98, 100, 104}};
+// Both ends: 1023 everywhere is Y 255.75, db = dr = 127.75: R and B far above 255,
+// G = 255.75 - 127.75 x 1.058 = 120.5905; Y 1023 and 3 with grey chroma are 255.75 and 0.75.
+constexpr Known10 kTop10{1023, 1023, 1023, {255, 120, 255}};
+constexpr Known10 kWhite10{1023, 512, 512, {255, 255, 255}};
+constexpr Known10 kBlack10{3, 512, 512, {0, 0, 0}};
+constexpr Known10 kBottom10{0, 0, 0, {0, 135, 0}};
+constexpr Known10 kGrey16{67, 512, 512, {16, 16, 16}};
+
+// A second frame cut short after three Y samples 600, 720 and 800 (150, 180, 200): what the file
+// lacks reads as bytes of 255, so as samples of 1023, and G = Y/4 - 135.1595.
+constexpr Rgb kCut600{255, 14, 255};
+constexpr Rgb kCut720{255, 44, 255};
+constexpr Rgb kCut800{255, 64, 255};
+
+Bytes littleEndian(const Words& words) {
+    Bytes bytes;
+    for (const std::uint16_t word : words) {
+        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    return bytes;
+}
+
+// Planes of 10-bit samples, each sample's word made by `word` (high- or low-aligned, with bits
+// beside the sample that must be ignored); chroma in planes, or in pairs for P010.
+struct Planes10 {
+    Words y, cb, cr;
+};
+Bytes laidOut10(const Planes10& planes, bool pairs, std::uint16_t (*word)(std::uint16_t)) {
+    Words words;
+    for (const std::uint16_t v : planes.y)
+        words.push_back(word(v));
+    if (pairs) {
+        for (std::size_t i = 0; i < planes.cb.size(); ++i) {
+            words.push_back(word(planes.cb[i]));
+            words.push_back(word(planes.cr[i]));
+        }
+    } else {
+        for (const std::uint16_t v : planes.cb)
+            words.push_back(word(v));
+        for (const std::uint16_t v : planes.cr)
+            words.push_back(word(v));
+    }
+    return littleEndian(words);
+}
+// I010..I410: the sample in bits 0..9; bits 10..15 are set and ignored.
+std::uint16_t lowWithJunk(std::uint16_t v) {
+    return static_cast<std::uint16_t>(v | 0xFC00);
+}
+// P010 and Y210: the sample in bits 6..15; bits 0..5 are set and ignored.
+std::uint16_t highWithJunk(std::uint16_t v) {
+    return static_cast<std::uint16_t>(v << 6 | 0x3F);
+}
+
+Planes10 times4(const Planes& planes) {
+    Planes10 wide;
+    for (const std::uint8_t v : planes.y)
+        wide.y.push_back(static_cast<std::uint16_t>(4 * v));
+    for (const std::uint8_t v : planes.cb)
+        wide.cb.push_back(static_cast<std::uint16_t>(4 * v));
+    for (const std::uint8_t v : planes.cr)
+        wide.cr.push_back(static_cast<std::uint16_t>(4 * v));
+    return wide;
+}
+
+// 5 x 3 in 4:4:4 at both ends of the 10-bit range, six pixels over and over.
+const std::array<Known10, 6> kEnds10 = {kBottom10, kTop10, kWhite10, kBlack10, kGrey16, kG10};
+Planes10 ends444() {
+    Planes10 planes;
+    for (std::size_t i = 0; i < 15; ++i) {
+        planes.y.push_back(kEnds10[i % 6].y);
+        planes.cb.push_back(kEnds10[i % 6].cb);
+        planes.cr.push_back(kEnds10[i % 6].cr);
+    }
+    return planes;
+}
+std::vector<Rgb> ends444Rgb() {
+    std::vector<Rgb> rgb;
+    for (std::size_t i = 0; i < 15; ++i)
+        rgb.push_back(kEnds10[i % 6].rgb);
+    return rgb;
+}
+
+const Words kCutFrame10 = {600, 720, 800};
+std::vector<Rgb> cut10Rgb() {
+    std::vector<Rgb> rgb(15, kTop10.rgb);
+    rgb[0] = kCut600;
+    rgb[1] = kCut720;
+    rgb[2] = kCut800;
+    return rgb;
+}
+
+// Y210: YUY2 of words, its groups running on over the rows of a 5 x 3 frame: eight groups, each
+// two pixels of one known pixel, the last group's second pixel outside the frame.
+const std::array<Known10, 8> kY210Groups = {times4(kA), times4(kB), times4(kC), times4(kD),
+                                            kTop10,     kWhite10,   kG10,       kGrey16};
+Bytes y210Frame() {
+    Words words;
+    for (const Known10& k : kY210Groups) {
+        for (const std::uint16_t v : {k.y, k.cb, k.y, k.cr})
+            words.push_back(highWithJunk(v));
+    }
+    return littleEndian(words);
+}
+std::vector<Rgb> y210Rgb() {
+    std::vector<Rgb> rgb;
+    for (std::size_t i = 0; i < 15; ++i)
+        rgb.push_back(kY210Groups[i / 2].rgb);
+    return rgb;
+}
+
+// v210: each row of the 5 x 3 frame in 128 bytes, its fields Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 |
+// Y4 Cr2 Y5 with Y5 outside the frame; the two top bits of every word and the row's padding
+// bytes are set and ignored. The rows hold the 4:2:2 pairs of kPairs422 at four times their values.
+Bytes v210Frame(const Planes10& planes, std::size_t rows) {
+    Bytes bytes;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const auto y = [&](std::size_t x) -> std::uint32_t {
+            return x < 5 ? planes.y[row * 5 + x] : 0;
+        };
+        const auto cb = [&](std::size_t i) -> std::uint32_t { return planes.cb[row * 3 + i]; };
+        const auto cr = [&](std::size_t i) -> std::uint32_t { return planes.cr[row * 3 + i]; };
+        const std::uint32_t fields[12] = {cb(0), y(0), cr(0), y(1), cb(1), y(2),
+                                          cr(1), y(3), cb(2), y(4), cr(2), y(5)};
+        Bytes line(128, 0xA5);
+        for (std::size_t w = 0; w < 4; ++w) {
+            const std::uint32_t word =
+                fields[3 * w] | fields[3 * w + 1] << 10 | fields[3 * w + 2] << 20 | 0xC0000000u;
+            for (std::size_t b = 0; b < 4; ++b)
+                line[4 * w + b] = static_cast<std::uint8_t>(word >> (8 * b));
+        }
+        bytes.insert(bytes.end(), line.begin(), line.end());
+    }
+    return bytes;
+}
+
 struct FormatCase {
     std::string name;
     PixelOrder order;
@@ -191,6 +342,39 @@ std::vector<FormatCase> formatCases() {
         {"Y800ShortLastFrame", PixelOrder::Y800, joined(ramp(), kCutFrame), 2, cutRgb(false)});
     cases.push_back(
         {"Y800PastTheEnd", PixelOrder::Y800, ramp(), 3, std::vector<Rgb>(15, grey(255))});
+
+    // 10-bit: the 8-bit fixtures at four times their values, the ends of the range, junk beside
+    // each sample, and a frame cut short (its missing words read as 1023).
+    const Bytes p010 = laidOut10(times4(kBlocks420), true, highWithJunk);
+    EXPECT_EQ(p010.size(), 54u);  // 2 x (15 + 2 x 3 x 2)
+    cases.push_back({"P010ChromaBlocks", PixelOrder::P010, p010, 1, kBlocks420Rgb});
+    cases.push_back({"P010ShortLastFrame", PixelOrder::P010,
+                     joined(p010, littleEndian({600 << 6, 720 << 6, 800 << 6})), 2, cut10Rgb()});
+    const Bytes i010 = laidOut10(times4(kBlocks420), false, lowWithJunk);
+    EXPECT_EQ(i010.size(), 54u);
+    cases.push_back({"I010ChromaBlocks", PixelOrder::I010, i010, 1, kBlocks420Rgb});
+    cases.push_back({"I010ShortLastFrame", PixelOrder::I010,
+                     joined(i010, littleEndian(kCutFrame10)), 2, cut10Rgb()});
+    const Bytes i210 = laidOut10(times4(kPairs422), false, lowWithJunk);
+    EXPECT_EQ(i210.size(), 66u);
+    cases.push_back({"I210ChromaPairs", PixelOrder::I210, i210, 1, kPairs422Rgb});
+    const Bytes i410 = laidOut10(ends444(), false, lowWithJunk);
+    EXPECT_EQ(i410.size(), 90u);
+    cases.push_back({"I410BothEnds", PixelOrder::I410, i410, 1, ends444Rgb()});
+    cases.push_back({"I410OwnChroma", PixelOrder::I410,
+                     laidOut10(times4(kOwn444), false, lowWithJunk), 1, kOwn444Rgb});
+    const Bytes y210 = y210Frame();
+    EXPECT_EQ(y210.size(), 64u);  // 8 groups of 8 bytes
+    cases.push_back({"Y210GroupsRunOn", PixelOrder::Y210, y210, 1, y210Rgb()});
+    const Bytes v210 = v210Frame(times4(kPairs422), 3);
+    EXPECT_EQ(v210.size(), 384u);  // 3 rows of 128 bytes
+    cases.push_back({"V210PaddedRows", PixelOrder::V210, v210, 1, kPairs422Rgb});
+    // The second frame holds one word: Cb 512, Y 600, Cr 512; Y1 and all after it read as 1023.
+    std::vector<Rgb> v210Cut(15, kTop10.rgb);
+    v210Cut[0] = grey(150);
+    v210Cut[1] = kWhite10.rgb;
+    cases.push_back({"V210ShortLastFrame", PixelOrder::V210, joined(v210, {0x00, 0x62, 0x09, 0x20}),
+                     2, v210Cut});
     return cases;
 }
 

@@ -225,18 +225,28 @@ TEST(PixelOrderNames, RoundTripAndRefuseOthers) {
 // Command-line values: every menu name in any case, and the names other tools give.
 TEST(PixelOrderNames, AcceptTheOptionSpellings) {
     const std::pair<const char*, PixelOrder> spellings[] = {
-        {"uyvy", PixelOrder::Uyvy},    {"UYVY", PixelOrder::Uyvy},    {"yuy2", PixelOrder::Yuy2},
-        {"yvyu", PixelOrder::Yvyu},    {"vyuy", PixelOrder::Vyuy},    {"uyvy422", PixelOrder::Uyvy},
-        {"yuyv422", PixelOrder::Yuy2}, {"yvyu422", PixelOrder::Yvyu}, {"i420", PixelOrder::I420},
-        {"I420", PixelOrder::I420},    {"yuv420p", PixelOrder::I420}, {"YV12", PixelOrder::Yv12},
-        {"yv12", PixelOrder::Yv12},    {"nv12", PixelOrder::Nv12},    {"Nv21", PixelOrder::Nv21},
-        {"i422", PixelOrder::I422},    {"yuv422p", PixelOrder::I422}, {"i444", PixelOrder::I444},
-        {"YUV444P", PixelOrder::I444}, {"y800", PixelOrder::Y800},    {"gray", PixelOrder::Y800},
-        {"GRAY", PixelOrder::Y800},
+        {"uyvy", PixelOrder::Uyvy},        {"UYVY", PixelOrder::Uyvy},
+        {"yuy2", PixelOrder::Yuy2},        {"yvyu", PixelOrder::Yvyu},
+        {"vyuy", PixelOrder::Vyuy},        {"uyvy422", PixelOrder::Uyvy},
+        {"yuyv422", PixelOrder::Yuy2},     {"yvyu422", PixelOrder::Yvyu},
+        {"i420", PixelOrder::I420},        {"I420", PixelOrder::I420},
+        {"yuv420p", PixelOrder::I420},     {"YV12", PixelOrder::Yv12},
+        {"yv12", PixelOrder::Yv12},        {"nv12", PixelOrder::Nv12},
+        {"Nv21", PixelOrder::Nv21},        {"i422", PixelOrder::I422},
+        {"yuv422p", PixelOrder::I422},     {"i444", PixelOrder::I444},
+        {"YUV444P", PixelOrder::I444},     {"y800", PixelOrder::Y800},
+        {"gray", PixelOrder::Y800},        {"GRAY", PixelOrder::Y800},
+        {"v210", PixelOrder::V210},        {"V210", PixelOrder::V210},
+        {"y210", PixelOrder::Y210},        {"y210le", PixelOrder::Y210},
+        {"P010", PixelOrder::P010},        {"p010le", PixelOrder::P010},
+        {"i010", PixelOrder::I010},        {"I210", PixelOrder::I210},
+        {"I410", PixelOrder::I410},        {"yuv420p10le", PixelOrder::I010},
+        {"yuv422p10le", PixelOrder::I210}, {"YUV444P10LE", PixelOrder::I410},
     };
     for (const auto& [text, order] : spellings)
         EXPECT_EQ(pixelOrderFromOption(text), order) << text;
-    for (const char* other : {"", "yuyv", "vyuy422", "nv16", "yuv420", "grey", "rgb24", "nv12 "})
+    for (const char* other :
+         {"", "yuyv", "vyuy422", "nv16", "yuv420", "grey", "rgb24", "nv12 ", "p010be", "yuv420p10"})
         EXPECT_EQ(pixelOrderFromOption(other), std::nullopt) << other;
 }
 
@@ -264,6 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"The444", "still.yuv444p", PixelOrder::I444},
                       TokenCase{"The422", "still.i422.yuv", PixelOrder::I422},
                       TokenCase{"FirstTokenCounts", "uyvy_from_nv21.yuv", PixelOrder::Uyvy},
+                      TokenCase{"TenBitPacked", "sdi_1920x1080_v210.yuv", PixelOrder::V210},
+                      TokenCase{"TenBitOtherToolsName", "clip.yuv420p10le.yuv", PixelOrder::I010},
+                      TokenCase{"SemiPlanarTenBit", "cam-p010le-3840x2160.raw", PixelOrder::P010},
                       TokenCase{"WithinAWord", "mynv12clip.yuv", std::nullopt},
                       TokenCase{"JoinedToDigits", "nv12x480.yuv", std::nullopt},
                       TokenCase{"JoinedToTheSize", "1920x1080nv12.yuv", std::nullopt},

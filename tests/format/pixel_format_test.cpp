@@ -75,7 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"I422", pixelFormat(PixelOrder::I422), 5, 3, 33, 33},
         BytesCase{"I444", pixelFormat(PixelOrder::I444), 5, 3, 45, 45},
         BytesCase{"Y800", pixelFormat(PixelOrder::Y800), 5, 3, 15, 10},
-        BytesCase{"Y800OneByOne", pixelFormat(PixelOrder::Y800), 1, 1, 1, 1}),
+        BytesCase{"Y800OneByOne", pixelFormat(PixelOrder::Y800), 1, 1, 1, 1},
+        // 10-bit: v210 rows of ceil(W/48) x 128 bytes; Y210 ceil(W H/2) x 8 bytes, its groups
+        // running on; P010 and I010 2 (W H + 2 cw ch), I210 2 (W H + 2 cw H), I410 6 W H.
+        BytesCase{"V210", pixelFormat(PixelOrder::V210), 5, 3, 384, 256},
+        BytesCase{"V210FortyEightWide", pixelFormat(PixelOrder::V210), 48, 2, 256, 256},
+        BytesCase{"V210FortyNineWide", pixelFormat(PixelOrder::V210), 49, 2, 512, 512},
+        BytesCase{"V210Hd", pixelFormat(PixelOrder::V210), 1920, 1080, 5529600, 10240},
+        BytesCase{"V210Hd720", pixelFormat(PixelOrder::V210), 1280, 720, 2488320, 6912},
+        BytesCase{"Y210", pixelFormat(PixelOrder::Y210), 5, 3, 64, 24},
+        BytesCase{"P010", pixelFormat(PixelOrder::P010), 5, 3, 54, 54},
+        BytesCase{"P010Uhd", pixelFormat(PixelOrder::P010), 3840, 2160, 24883200, 24883200},
+        BytesCase{"I010", pixelFormat(PixelOrder::I010), 5, 3, 54, 54},
+        BytesCase{"I210", pixelFormat(PixelOrder::I210), 5, 3, 66, 66},
+        BytesCase{"I410", pixelFormat(PixelOrder::I410), 5, 3, 90, 90}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FrameBytes, NoneBelowOneByOne) {
@@ -109,14 +122,20 @@ TEST_P(RowOffsetsTest, PlaceEachSample) {
     const OffsetsCase& c = GetParam();
     const SampleOffsets at = sampleOffsets(pixelFormat(c.order), 5, 3, c.x, c.y);
     EXPECT_EQ(at.y, c.at.y);
+    EXPECT_EQ(at.yField, c.at.yField);
     if (holdsChroma(pixelFormat(c.order))) {
         EXPECT_EQ(at.cb, c.at.cb);
         EXPECT_EQ(at.cr, c.at.cr);
+        EXPECT_EQ(at.cbField, c.at.cbField);
+        EXPECT_EQ(at.crField, c.at.crField);
     }
 }
 
 // A 5 x 3 frame: Y at 0..14; the chroma of 4:2:0 in 3 x 2 planes (15, 21) or 6-byte rows of
-// pairs at 15; of 4:2:2 in 3 x 3 planes (15, 24); of 4:4:4 in 5 x 3 planes (15, 30).
+// pairs at 15; of 4:2:2 in 3 x 3 planes (15, 24); of 4:4:4 in 5 x 3 planes (15, 30). With 10-bit
+// words every offset doubles; v210's rows take 128 bytes, pixel (3, 1)'s Y3 being field 7 of its
+// row (word 2, bits 10..19), Cb1 field 4 (word 1, bits 10..19) and Cr1 field 6 (word 2, bits 0..9);
+// Y210's pixel (0, 1) is pixel 5 of the run, the second Y of group 2 (bytes 16..23: Y Cb Y Cr).
 INSTANTIATE_TEST_SUITE_P(
     Rows, RowOffsetsTest,
     ::testing::Values(OffsetsCase{"I420", PixelOrder::I420, 3, 2, {13, 15 + 3 + 1, 21 + 3 + 1}},
@@ -125,7 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetsCase{"Nv21", PixelOrder::Nv21, 4, 2, {14, 15 + 6 + 5, 15 + 6 + 4}},
                       OffsetsCase{"I422", PixelOrder::I422, 3, 2, {13, 15 + 6 + 1, 24 + 6 + 1}},
                       OffsetsCase{"I444", PixelOrder::I444, 3, 2, {13, 15 + 13, 30 + 13}},
-                      OffsetsCase{"Y800", PixelOrder::Y800, 4, 2, {14, 0, 0}}),
+                      OffsetsCase{"Y800", PixelOrder::Y800, 4, 2, {14, 0, 0}},
+                      OffsetsCase{"V210", PixelOrder::V210, 3, 1, {136, 132, 136, 10, 10, 0}},
+                      OffsetsCase{"Y210", PixelOrder::Y210, 0, 1, {20, 18, 22}},
+                      OffsetsCase{"P010", PixelOrder::P010, 3, 2, {26, 30 + 12 + 4, 30 + 12 + 6}},
+                      OffsetsCase{"I010", PixelOrder::I010, 4, 2, {28, 30 + 6 + 4, 42 + 6 + 4}},
+                      OffsetsCase{"I410", PixelOrder::I410, 3, 2, {26, 30 + 26, 60 + 26}}),
     [](const auto& info) { return info.param.name; });
 
 struct BandCase {

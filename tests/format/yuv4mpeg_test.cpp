@@ -403,17 +403,6 @@ TEST_F(ManyFramesTest, FileShorterThanItsLength) {
 
 // ---- Files from ffmpeg ----
 
-std::optional<fs::path> programOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const fs::path candidate = fs::path(folder) / name;
-        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
 struct FfmpegCase {
     const char* pixelFormat;  // ffmpeg's name
     const char* format;       // ours
@@ -430,7 +419,7 @@ class FfmpegFileTest : public test::TempFolderTest<::testing::TestWithParam<Ffmp
 // .y4m holds the raw file's bytes of that frame.
 TEST_P(FfmpegFileTest, HeaderAndFramesAreFfmpegs) {
     const FfmpegCase& c = GetParam();
-    const auto ffmpeg = programOnPath("ffmpeg");
+    const auto ffmpeg = test::programOnPath("ffmpeg");
     if (!ffmpeg)
         GTEST_SKIP() << "ffmpeg is not installed";
     for (const char* output : {"clip.y4m", "clip.raw"}) {

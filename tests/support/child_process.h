@@ -8,14 +8,29 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/test_files.h"
 
 namespace tintora::test {
+
+// Where a program of that name lies on the PATH, if anywhere.
+inline std::optional<std::filesystem::path> programOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
 
 // The row name of a test run once for each of SIGINT, SIGTERM and SIGHUP.
 inline std::string signalRowName(const ::testing::TestParamInfo<int>& info) {

@@ -9,3 +9,18 @@ fail() {
 need() {
     command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 }
+# Starts an X server of its own (Xvfb) with a screen of the given size (default 1280x1024) on a
+# free display, whose number it writes to descriptor 3 once it accepts clients; sets xvfb to its
+# process and exports DISPLAY. Arguments: a folder for its files, the screen size.
+start_xvfb() {
+    local dir=$1 size=${2:-1280x1024} i display
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    xvfb=$!
+    for ((i = 0; i < 100; i++)); do
+        [ -s "$dir/display" ] && break
+        sleep 0.1
+    done
+    display=$(head -n 1 "$dir/display")
+    [ -n "$display" ] || { echo "FAIL: Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
+    export DISPLAY=:$display
+}

@@ -297,6 +297,13 @@ void LoupeTest::showsStoredSamplesOfEachLayout_data() {
     // Y800 holds no chroma: grey.
     QTest::newRow("Y800") << tintora::PixelOrder::Y800 << std::vector<std::uint8_t>{10, 20, 30, 40}
                           << QPoint(1, 1) << "(1, 1)  Y=40 Cb=- Cr=-  R=40 G=40 B=40";
+    // I010: 10-bit values, the top six bits of the first word set and ignored. Y 401, Cb 522,
+    // Cr 506 are Y 100.25, db 2.5, dr -1.5: (100.25 - 2.103, 100.25 - 0.86025 + 1.07085,
+    // 4.4295 + 100.25 + 0.0018).
+    QTest::newRow("I010") << tintora::PixelOrder::I010
+                          << std::vector<std::uint8_t>{0x91, 0xFD, 0xFF, 0x03, 0x03, 0x00,
+                                                       0x43, 0x00, 0x0A, 0x02, 0xFA, 0x01}
+                          << QPoint(0, 0) << "(0, 0)  Y=401 Cb=522 Cr=506  R=98 G=100 B=104";
 }
 
 // The line shows the samples the frame stores for the pixel, in the format on show.

@@ -175,8 +175,9 @@ void SequenceTest::orderItemsDecodeTheFrameAgain() {
     tintora::FrameSequenceView& sequence = form.sequence();
     QCOMPARE(sequence.orderMenu()->title(), QStringLiteral("画素の並び(&P)"));
     QVERIFY(form.View1->actions().contains(sequence.orderMenu()->menuAction()));
-    const QStringList names = {"UYVY", "YUY2", "YVYU", "VYUY", "",     "I420",
-                               "YV12", "NV12", "NV21", "I422", "I444", "Y800"};
+    const QStringList names = {"UYVY", "YUY2", "YVYU", "VYUY", "",     "I420", "YV12",
+                               "NV12", "NV21", "I422", "I444", "Y800", "",     "v210",
+                               "Y210", "P010", "I010", "I210", "I410"};
     const QList<QAction*> items = sequence.orderMenu()->actions();
     QCOMPARE(items.size(), names.size());
     for (int i = 0; i < names.size(); ++i) {
@@ -213,6 +214,9 @@ void SequenceTest::orderSetting_data() {
     QTest::newRow("I420") << "[VIEW]\nORDER=I420\n" << PixelOrder::I420;
     QTest::newRow("NV21") << "[VIEW]\nORDER=NV21\n" << PixelOrder::Nv21;
     QTest::newRow("Y800") << "[VIEW]\nORDER=Y800\n" << PixelOrder::Y800;
+    QTest::newRow("v210") << "[VIEW]\nORDER=v210\n" << PixelOrder::V210;
+    QTest::newRow("P010") << "[VIEW]\nORDER=P010\n" << PixelOrder::P010;
+    QTest::newRow("upper-case V210 is unknown") << "[VIEW]\nORDER=V210\n" << PixelOrder::Uyvy;
     QTest::newRow("lower case planar is unknown") << "[VIEW]\nORDER=nv12\n" << PixelOrder::Uyvy;
     QTest::newRow("another tool's name is unknown") << "[VIEW]\nORDER=yuv420p\n"
                                                     << PixelOrder::Uyvy;
@@ -229,6 +233,12 @@ void SequenceTest::formatSettingRoundTrip_data() {
     QTest::newRow("I422") << PixelOrder::I422 << "I422";
     QTest::newRow("I444") << PixelOrder::I444 << "I444";
     QTest::newRow("Y800") << PixelOrder::Y800 << "Y800";
+    QTest::newRow("v210") << PixelOrder::V210 << "v210";
+    QTest::newRow("Y210") << PixelOrder::Y210 << "Y210";
+    QTest::newRow("P010") << PixelOrder::P010 << "P010";
+    QTest::newRow("I010") << PixelOrder::I010 << "I010";
+    QTest::newRow("I210") << PixelOrder::I210 << "I210";
+    QTest::newRow("I410") << PixelOrder::I410 << "I410";
 }
 
 // The chosen item's name is what ORDER keeps, and the next window starts with it checked.

@@ -66,17 +66,7 @@ start_server() {
     servers=$((servers + 1))
     local dir=$work/server-$servers
     mkdir -p "$dir/config"
-    # Xvfb takes a free display number and writes it to descriptor 3 once it accepts clients.
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1}x24" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-    xvfb=$!
-    for ((i = 0; i < 100; i++)); do
-        [ -s "$dir/display" ] && break
-        sleep 0.1
-    done
-    local display
-    display=$(head -n 1 "$dir/display")
-    [ -n "$display" ] || { echo "FAIL: Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
-    export DISPLAY=:$display
+    start_xvfb "$dir" "$1"
     # Its own configuration folder, so no user's openbox settings apply.
     env HOME="$dir" XDG_CONFIG_HOME="$dir/config" openbox --sm-disable >"$dir/wm.log" 2>&1 &
     wm=$!

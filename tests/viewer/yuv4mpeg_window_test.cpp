@@ -54,6 +54,7 @@ class Yuv4mpegWindowTest : public WindowFixture {
     void headerGivesSizeFormatAndFrames();
     void unreadableHeaderIsRefused_data();
     void unreadableHeaderIsRefused();
+    void tenBitHeaderShowsI010();
     void folderSteppingReachesY4mFiles();
     void referenceIsReadByItsHeader_data();
     void referenceIsReadByItsHeader();
@@ -121,7 +122,6 @@ void Yuv4mpegWindowTest::unreadableHeaderIsRefused_data() {
     QTest::addColumn<Bytes>("file");
     QTest::newRow("no W") << text("YUV4MPEG2 H3 C420jpeg\nFRAME\n") + kFrame1;
     QTest::newRow("unknown C") << text("YUV4MPEG2 W5 H3 C411\nFRAME\n") + kFrame1;
-    QTest::newRow("10-bit C not shown yet") << text("YUV4MPEG2 W5 H3 C420p10\nFRAME\n") + kFrame1;
     QTest::newRow("size refused") << text("YUV4MPEG2 W0 H3\nFRAME\n") + kFrame1;
     QTest::newRow("no line end") << text("YUV4MPEG2 W5 H3");
 }
@@ -146,6 +146,30 @@ void Yuv4mpegWindowTest::unreadableHeaderIsRefused() {
     QCOMPARE(form.Edit_Width->text(), QStringLiteral("2"));
     QCOMPARE(form.Edit_Height->text(), QStringLiteral("1"));
     QVERIFY(form.sequence().orderItem(PixelOrder::Uyvy)->isChecked());
+}
+
+// A 10-bit header: the I010 item checked, and the frame's 10-bit samples, four times those of
+// frame 1 (Y 580, Cb 216, Cr 136 in little-endian words), give frame 1's colour.
+void Yuv4mpegWindowTest::tenBitHeaderShowsI010() {
+    Bytes frame;
+    const auto words = [&frame](std::uint16_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            frame.push_back(static_cast<std::uint8_t>(value & 0xFF));
+            frame.push_back(static_cast<std::uint8_t>(value >> 8));
+        }
+    };
+    words(580, 15);
+    words(216, 6);
+    words(136, 6);
+    writeBytes(path("ten.y4m"), text("YUV4MPEG2 W5 H3 C420p10\nFRAME\n") + frame);
+    TForm1& form = showWithSize(2, 1);
+    openByDialog(path("ten.y4m"));
+    QVERIFY(form.FrameLoaded);
+    QVERIFY(form.sequence().orderItem(PixelOrder::I010)->isChecked());
+    QCOMPARE(form.Image1->picture().size(), QSize(5, 3));
+    QCOMPARE(pixel(0, 0), qRgb(13, 237, 13));
+    QCOMPARE(pixel(4, 2), qRgb(13, 237, 13));
+    QVERIFY(recorders_->messages.messages.empty());
 }
 
 void Yuv4mpegWindowTest::folderSteppingReachesY4mFiles() {

@@ -372,7 +372,8 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
                 errors = comparer.compareAt(a.fd, layoutA->frameOffset(frame), b.fd,
                                             layoutB->frameOffset(frame));
             }
-            printRow(std::to_string(frame), planePsnr(errors, comparer.sampleCounts()));
+            printRow(std::to_string(frame),
+                     planePsnr(errors, comparer.sampleCounts(), comparer.samplePeak()));
             if (!out) {
                 // Nothing further would reach the reader.
                 return checkOutputWritten(kTexts, out, err, 2);
@@ -381,7 +382,7 @@ int runCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
             ++compared;
         }
     }
-    printRow("average", planePsnr(total, comparer.sampleCounts(), compared));
+    printRow("average", planePsnr(total, comparer.sampleCounts(), comparer.samplePeak(), compared));
     return checkOutputWritten(kTexts, out, err,
                               !written                             ? 2
                               : total.zero() && framesA == framesB ? 0

@@ -206,8 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "clip.yuv",
                          PixelOrder::Uyvy,
                          "unknown pixel order 'nv16' (uyvy, yuy2, yvyu, vyuy, i420, yv12, nv12, "
-                         "nv21, i422, i444, y800 in any case, or uyvy422, yuyv422, yvyu422, "
-                         "yuv420p, yuv422p, yuv444p, gray)"}),
+                         "nv21, i422, i444, y800, v210, y210, p010, i010, i210, i410 in any "
+                         "case, or uyvy422, yuyv422, yvyu422, yuv420p, yuv422p, yuv444p, gray, "
+                         "y210le, p010le, yuv420p10le, yuv422p10le, yuv444p10le)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
