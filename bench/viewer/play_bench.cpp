@@ -1,9 +1,10 @@
 // Speed of playback in the real window, offscreen on a 4096 x 2304 screen that shows a 3840 x 2160
 // frame whole at 1:1, every frame painted: the rate held at "60" over 600 frames with the worst
-// lateness after the first second, and the rate at "最大" beside stepping with Right one key
-// press at a time. Frames come from files in the page cache (on /dev/shm where it can be written).
-// Prints one line for each figure. With "--x11" first, plays 1920 x 1080 at "60" on the X server
-// of DISPLAY instead and prints the rate with the label the window showed.
+// lateness after the first second (UYVY, I420, v210 and P010), and the rate at "最大" beside
+// stepping with Right one key press at a time. Frames come from files in the page cache (on
+// /dev/shm where it can be written). Prints one line for each figure. With "--x11" first, plays
+// 1920 x 1080 at "60" on the X server of DISPLAY instead and prints the rate with the label the
+// window showed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -277,6 +278,8 @@ void registerAll() {
     add("playAtMax/720x486/UYVY", playAtMax, Figure{"UYVY", 720, 486, PixelOrder::Uyvy},
         std::uint64_t{6000}, false);
     add("playAt60/3840x2160/I420", playAtSixty, Figure{"I420", 3840, 2160, PixelOrder::I420});
+    add("playAt60/3840x2160/v210", playAtSixty, Figure{"v210", 3840, 2160, PixelOrder::V210});
+    add("playAt60/3840x2160/P010", playAtSixty, Figure{"P010", 3840, 2160, PixelOrder::P010});
 }
 
 }  // namespace

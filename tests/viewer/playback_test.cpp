@@ -21,6 +21,7 @@
 
 #include "viewer/frame_sequence_view.h"
 #include "viewer/playback_view.h"
+#include "viewer/reference_view.h"
 #include "window_fixture.h"
 
 using tintora::PlaybackView;
@@ -75,6 +76,7 @@ class PlaybackTest : public WindowFixture {
     void folderFilesToTheEnd();
     void actionsWhilePlaying_data();
     void actionsWhilePlaying();
+    void comparisonWhilePlaying();
     void saveWhilePlayingTakesTheFrameOnShow();
     void fileCutShortWhilePlaying();
     void closingWhileTheWorkersRead();
@@ -373,6 +375,36 @@ void PlaybackTest::actionsWhilePlaying() {
     if (!stops && form_->isVisible()) {
         QVERIFY(nextFrameShows(QStringLiteral("フレーム 3/3")));
     }
+}
+
+// With a reference set, each frame played is compared with the reference's, and R shows the
+// reference's frame in its place while playing goes on.
+void PlaybackTest::comparisonWhilePlaying() {
+    showPlayable(true);
+    writeBytes(path("clip.yuv"), kThreeFrames);
+    // The reference: frame 2's first Y is 21 where the file has 20, frame 3's 33 where it has 30.
+    writeBytes(path("ref.yuv"), {128, 10, 128, 10, 128, 21, 128, 20, 128, 33, 128, 30});
+    openByDialog(path("clip.yuv"));
+    recorders_->openDialog.answers.push_back(path("ref.yuv"));
+    form_->reference().openItem()->trigger();
+    const QLabel* psnr = form_->reference().psnrLabel();
+    press(Qt::Key_P);
+    QVERIFY(nextFrameShows(QStringLiteral("フレーム 2/3")));
+    // Two Y samples, one 1 off: MSE 1/2, 10 log10(255^2 / 0.5) = 51.14.
+    QCOMPARE(psnr->text(), QStringLiteral("PSNR Y=51.14 Cb=inf Cr=inf"));
+    press(Qt::Key_R);
+    QVERIFY(playback().playing());
+    QCOMPARE(qRed(form_->Image1->picture().pixel(0, 0)), 21);
+    QVERIFY(nextFrameShows(QStringLiteral("フレーム 3/3")));
+    QCOMPARE(qRed(form_->Image1->picture().pixel(0, 0)), 33);
+    // One Y 3 off: MSE 9/2, 10 log10(255^2 / 4.5) = 41.60.
+    QCOMPARE(psnr->text(), QStringLiteral("PSNR Y=41.60 Cb=inf Cr=inf"));
+    press(Qt::Key_R);
+    QCOMPARE(qRed(form_->Image1->picture().pixel(0, 0)), 30);
+    QVERIFY(playback().playing());
+    QVERIFY(nextFrameShows(QStringLiteral("フレーム 1/3")));
+    QCOMPARE(qRed(form_->Image1->picture().pixel(0, 0)), 10);
+    QCOMPARE(psnr->text(), QStringLiteral("PSNR Y=inf Cb=inf Cr=inf"));
 }
 
 // Ctrl+S stops and saves the frame on show: frame 2, Y 20.
