@@ -1,6 +1,8 @@
 // Playback in the main window: what plays from the frame on show, and each played frame put on
 // show through the frame state and the picture, as a step would.
 #include <QLineEdit>
+#include <algorithm>
+#include <thread>
 
 #include "base/file_input.h"
 #include "base/paths.h"
@@ -65,6 +67,9 @@ std::optional<PlayStart> TForm1::playbackStart() {
     start.options.size = FrameSize{FrameWidth, FrameHeight};
     start.options.order = sequence_->order();
     start.options.matrix = &matrix_->matrix();
+    // One worker more than there are processors: a worker waiting for its file's bytes leaves its
+    // processor to the others.
+    start.options.threads = std::clamp<std::size_t>(std::thread::hardware_concurrency() + 1, 2, 8);
     const auto pixels =
         static_cast<std::size_t>(FrameWidth) * static_cast<std::size_t>(FrameHeight);
     start.frameBytes =
