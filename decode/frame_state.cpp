@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "base/error.h"
@@ -45,6 +47,33 @@ void setAllocationFailureHandler(AllocationFailureHandler handler) {
     allocationFailureHandler() = handler ? std::move(handler) : defaultAllocationFailure;
 }
 
+DecodedFrame::~DecodedFrame() {
+    std::free(rgb);
+    std::free(input);
+}
+
+void DecodedFrame::hold(FrameSize size, std::size_t bytes) {
+    const std::size_t wanted = frameBufferBytes(size.width, size.height);
+    if (rgb == nullptr || rgbBytes < wanted) {
+        std::free(rgb);
+        rgbBytes = 0;
+        rgb = static_cast<std::uint8_t*>(std::malloc(wanted));
+        if (rgb == nullptr) {
+            throw std::bad_alloc();
+        }
+        rgbBytes = wanted;
+    }
+    if (input == nullptr || inputBytes < bytes) {
+        std::free(input);
+        inputBytes = 0;
+        input = static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(bytes, 1)));
+        if (input == nullptr) {
+            throw std::bad_alloc();
+        }
+        inputBytes = bytes;
+    }
+}
+
 FrameState::~FrameState() {
     FreeFrameBuffer();
 }
@@ -69,6 +98,25 @@ void FrameState::holdInputBytes(std::size_t bytes) {
     inputBytes_ = inputBuffer_ != nullptr ? bytes : 0;
     if (inputBuffer_ == nullptr)
         reportAllocationFailure();
+}
+
+void FrameState::takeFrame(DecodedFrame& frame) {
+    const std::size_t shownBytes =
+        FrameBuffer != nullptr ? frameBufferBytes(FrameWidth, FrameHeight) : 0;
+    // The buffer on show holds at least its own frame's bytes; more is never counted on.
+    std::swap(FrameBuffer, frame.rgb);
+    frame.rgbBytes = shownBytes;
+    std::swap(inputBuffer_, frame.input);
+    std::swap(inputBytes_, frame.inputBytes);
+    CurrentFile = frame.file;
+    FrameWidth = frame.layout->size().width;
+    FrameHeight = frame.layout->size().height;
+    frameOrder_ = frame.layout->order();
+    FileLength = frame.fileLength;
+    FrameCount = frame.layout->frameCount();
+    layout_ = frame.layout;
+    // The layout on show is no longer the one scanned for the file last loaded.
+    headerFileKey_ = {};
 }
 
 void FrameState::FreeFrameBuffer() {

@@ -23,6 +23,31 @@ void setAllocationFailureHandler(AllocationFailureHandler handler);
 // Runs the handler, for any other allocation that fails; does not return.
 [[noreturn]] void reportAllocationFailure();
 
+// A frame decoded apart from a frame state, in buffers of its own, for FrameState::takeFrame to
+// put on show; the buffers it is handed back are used for a later frame.
+struct DecodedFrame {
+    DecodedFrame() = default;
+    ~DecodedFrame();
+    DecodedFrame(const DecodedFrame&) = delete;
+    DecodedFrame& operator=(const DecodedFrame&) = delete;
+
+    // Makes the buffers hold an RGB frame of `size` and `inputBytes` raw bytes, keeping those that
+    // are large enough already. Throws std::bad_alloc when the memory cannot be had.
+    void hold(FrameSize size, std::size_t inputBytes);
+
+    // The file and frame (from 1) the buffers hold, and where the file's frames lay when it was
+    // read (its size and format among them) with the file's length then.
+    std::string file;
+    std::uint64_t frameNumber = 1;
+    std::optional<FrameLayout> layout;
+    std::uint64_t fileLength = 0;
+    // The RGB frame and the raw bytes it was converted from, allocated with malloc.
+    std::uint8_t* rgb = nullptr;
+    std::size_t rgbBytes = 0;
+    std::uint8_t* input = nullptr;
+    std::size_t inputBytes = 0;
+};
+
 class FrameState {
   public:
     FrameState() = default;
@@ -52,6 +77,10 @@ class FrameState {
     // file is read into. Throws Error first for a size checkFrameSize refuses; calls the
     // allocation-failure handler when the memory cannot be had.
     void AllocFrameBuffer();
+    // Puts a frame decoded elsewhere on show, as a load of it would: CurrentFile, the size, the
+    // format, the layout and the buffers become the frame's, and `frame` gets the buffers that
+    // were on show. FrameLoaded is left alone.
+    void takeFrame(DecodedFrame& frame);
     // Releases the buffer, if any, and sets it to none; FrameLoaded is left alone.
     void FreeFrameBuffer();
 

@@ -99,6 +99,13 @@ bool PictureWidget::showDecodedPicture(std::int32_t width, std::int32_t height) 
     return true;
 }
 
+void PictureWidget::takeDecodedPicture(QImage& image) {
+    picture_.swap(image);
+    sink_.size = picture_.size();
+    sink_.received =
+        static_cast<std::size_t>(picture_.width()) * static_cast<std::size_t>(picture_.height());
+}
+
 void PictureWidget::Sink::start(std::int32_t width, std::int32_t height) {
     received = 0;
     size = QSize(width, height);

@@ -36,6 +36,9 @@ class PictureWidget : public QAbstractScrollArea {
     // nothing new, unless the sink received every pixel of a width x height frame since the last
     // picture was shown.
     bool showDecodedPicture(std::int32_t width, std::int32_t height);
+    // Takes `image`, a whole decoded frame of 32-bit pixels, as the copy the sink would have
+    // filled, so that showDecodedPicture() shows it; `image` gets the copy held before.
+    void takeDecodedPicture(QImage& image);
     // Makes the image for a copy of the given size (null when it cannot be allocated); tests put
     // in one that fails. Null restores the default.
     using ImageAllocator = QImage (*)(const QSize& size);

@@ -108,6 +108,8 @@ void TForm1::buildComponents() {
     Label3 = makeLabel("<- Ctrl+X (有効/無効)", client, 200, 4, 114, 12);
     buildSequence(client);
     buildReference();
+    // The rate follows the frame label, before the size candidate.
+    buildPlayback(sequence_->candidateLabel());
     // The zoom follows the labels of the frame on show, before the reference's name.
     zoomLabel_ = strip_->add(reference_->nameLabel());
     strip_->setChangeHandler([this] { stripChanged(); });
@@ -149,6 +151,9 @@ void TForm1::FormCreate() {
                             .value_or(PixelOrder::Uyvy));
     matrix_->setMatrix(colourMatrixFromSetting(SettingsFile->readString(kViewSection, "MATRIX", ""))
                            .value_or(ColourMatrixId::Fixed));
+    playback_->setRate(playRateFromSetting(SettingsFile->readString(kViewSection, "RATE", ""))
+                           .value_or(PlayRateId::File));
+    playback_->setLoop(SettingsFile->readString(kViewSection, "LOOP", "") == "1");
 
     FrameHeight = strToInt(text(Edit_Height));
     FrameWidth = strToInt(text(Edit_Width));
@@ -165,6 +170,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
+    playback_->stop();
     if (SettingsFile) {
         SettingsFile->writeInteger(kSettingsSection, "WIDTH", strToInt(text(Edit_Width)));
         SettingsFile->writeInteger(kSettingsSection, "HEIGHT", strToInt(text(Edit_Height)));
@@ -172,6 +178,9 @@ void TForm1::FormClose() {
                                   std::string(pixelOrderName(sequence_->order())));
         SettingsFile->writeString(kViewSection, "MATRIX",
                                   std::string(matrix_->matrix().settingsValue));
+        SettingsFile->writeString(kViewSection, "RATE",
+                                  std::string(playRate(playback_->rate()).settingsValue));
+        SettingsFile->writeString(kViewSection, "LOOP", playback_->loop() ? "1" : "0");
         SettingsFile.reset();
     }
     FreeFrameBuffer();
@@ -191,6 +200,7 @@ void TForm1::Exit1Click() {
 }
 
 void TForm1::Size1Click() {
+    playback_->stop();
     if (Size1->isChecked()) {
         lockSize();
     } else {
@@ -388,6 +398,8 @@ void TForm1::stripChanged() {
 }
 
 void TForm1::BMPS1Click() {
+    // The frame on show when playback stops is the one saved.
+    playback_->stop();
     // The command is disabled without a buffer; this guards a direct call as well.
     if (FrameBuffer == nullptr) {
         return;

@@ -18,6 +18,7 @@
 #include "viewer/file_list_box.h"
 #include "viewer/frame_sequence_view.h"
 #include "viewer/picture_widget.h"
+#include "viewer/playback_view.h"
 #include "viewer/reference_view.h"
 #include "viewer/strip_labels.h"
 #include "viewer/texts/window_texts.h"
@@ -125,6 +126,10 @@ class TForm1 : public QMainWindow, public FrameState {
     bool CompareKeyDown(int key);  // Qt::Key_R or Qt::Key_D
     ReferenceView& reference() { return *reference_; }
 
+    // Playback (unit1_playback.cpp): the menu after the view menu plays the frames of the file on
+    // show, or the files of its folder, showing each through the path a step takes.
+    PlaybackView& playback() { return *playback_; }
+
     // Loads frame 1 of CurrentFile and shows it; false (after the message) when the file cannot
     // be opened.
     // Throws Error for a size that does not convert or is refused, leaving the state unchanged.
@@ -174,6 +179,13 @@ class TForm1 : public QMainWindow, public FrameState {
     void buildViewMenu();  // view menu
     void buildSequence(QWidget* client);
     void buildReference();
+    void buildPlayback(QLabel* before);  // playback
+    // What P plays from the frame on show; none when no frame is on show.
+    std::optional<PlayStart> playbackStart();  // playback
+    // Puts a frame of playback on show as loading it would; false when that failed.
+    bool showPlayedFrame(PlayedFrame& played);  // playback
+    // Shows why playback stopped at a frame that cannot be read.
+    void playbackFailed(PlayFailure failure);  // playback
     // Reads the reference's frame for the frame on show and compares them; drops the reference,
     // with the open-failure message, when it can no longer be opened.
     void compareWithReference();
@@ -241,6 +253,8 @@ class TForm1 : public QMainWindow, public FrameState {
     std::unique_ptr<FrameSequenceView> sequence_;
     std::unique_ptr<ColourMatrixView> matrix_;
     std::unique_ptr<ReferenceView> reference_;
+    // Last, so that playback's workers stop before anything else goes.
+    std::unique_ptr<PlaybackView> playback_;
 };
 
 // The single main window, or null when there is none.

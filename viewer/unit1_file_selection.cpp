@@ -62,6 +62,7 @@ void acceptDrop(QDropEvent* event) {
 }  // namespace
 
 void TForm1::Open1Click() {
+    playback_->stop();
     const std::optional<std::string> name = RunOpenDialog(OpenDialog1, CurrentFile);
     if (!name) {
         // Stepping stays off until a file is opened again; everything else stays as it was.
@@ -82,11 +83,13 @@ void TForm1::FormShow() {
 }
 
 void TForm1::WMDropFiles(const std::string& fileName) {
+    playback_->stop();
     CurrentFile = fileName;
     openAcceptedName(*this);
 }
 
 void TForm1::SizeFieldReturn() {
+    playback_->stop();
     // Only an unlocked field takes the key; with no file on show there is nothing to open again.
     if (!Edit_Width->isEnabled() || FrameBuffer == nullptr || sequence_->shownFile().empty()) {
         return;
@@ -98,6 +101,9 @@ void TForm1::SizeFieldReturn() {
 }
 
 void TForm1::FormKeyDown(int key) {
+    if (key == kKeySpace || key == kKeyBackspace) {
+        playback_->stop();
+    }
     if (!FrameLoaded || (key != kKeySpace && key != kKeyBackspace)) {
         return;
     }

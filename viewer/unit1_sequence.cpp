@@ -24,6 +24,7 @@ bool TForm1::frameOnShow() const {
 }
 
 void TForm1::FrameKeyDown(int key) {
+    playback_->stop();
     if (!frameOnShow()) {
         return;
     }
@@ -60,6 +61,7 @@ void TForm1::FrameKeyDown(int key) {
 }
 
 void TForm1::OrderClick(PixelOrder order) {
+    playback_->stop();
     sequence_->setOrder(order);
     // The frame on show is decoded again at once; stepping stays as it was unless the file is
     // gone.
@@ -69,6 +71,7 @@ void TForm1::OrderClick(PixelOrder order) {
 }
 
 void TForm1::MatrixClick(ColourMatrixId matrix) {
+    playback_->stop();
     matrix_->setMatrix(matrix);
     // As a new order does: the frame on show, and with it the reference's, is decoded again.
     if (FrameBuffer != nullptr && CurrentFile == sequence_->shownFile() && !loadShownFrame()) {
@@ -77,6 +80,7 @@ void TForm1::MatrixClick(ColourMatrixId matrix) {
 }
 
 void TForm1::CandidateSize1Click() {
+    playback_->stop();
     const std::optional<FrameCandidate> candidate = sequence_->candidate();
     if (!candidate || FrameBuffer == nullptr || CurrentFile != sequence_->shownFile()) {
         return;

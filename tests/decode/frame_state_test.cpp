@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -301,6 +302,62 @@ TEST_F(FrameStateTest, LoadsTheNumberedFrameAndCountsFrames) {
     EXPECT_EQ(bufferContents(), (std::vector<std::uint8_t>{10, 10, 10, 20, 20, 20}));
     ASSERT_EQ(state_.LoadFrame("1", "1"), 0);
     EXPECT_EQ(state_.FrameCount, 4u);  // 14 bytes of 4-byte groups
+}
+
+// A frame decoded elsewhere goes on show with its file, size, format and layout, the buffers
+// that were on show going back with it; the YUV4MPEG2 file loaded before it is read by its own
+// header when it is loaded again, not by the taken frame's.
+TEST_F(FrameStateTest, TakesAFrameDecodedElsewhere) {
+    const std::string header = "YUV4MPEG2 W2 H2 C420\nFRAME\n";
+    std::vector<std::uint8_t> own(header.begin(), header.end());
+    own.insert(own.end(), {10, 10, 10, 10, 128, 128});
+    state_.CurrentFile = writeFile("own.y4m", own);
+    ASSERT_EQ(state_.LoadFrame("1", "1"), 0);
+    state_.FrameLoaded = true;
+    ASSERT_EQ(state_.FrameWidth, 2);
+    const std::uint8_t* shownBuffer = state_.FrameBuffer;
+
+    // A 4 x 2 I420 frame of Y 40 of another YUV4MPEG2 file, as a worker would leave it.
+    const std::string otherHeader = "YUV4MPEG2 W4 H2 C420\nFRAME\n";
+    std::vector<std::uint8_t> other(otherHeader.begin(), otherHeader.end());
+    const std::vector<std::uint8_t> raw = {40, 40, 40, 40, 40, 40, 40, 40, 128, 128, 128, 128};
+    other.insert(other.end(), raw.begin(), raw.end());
+    const std::string otherPath = writeFile("other.y4m", other);
+    DecodedFrame frame;
+    frame.hold({4, 2}, raw.size());
+    const std::uint8_t* takenBuffer = frame.rgb;
+    std::copy(raw.begin(), raw.end(), frame.input);
+    std::fill(frame.rgb, frame.rgb + 24, 40);
+    frame.file = otherPath;
+    frame.frameNumber = 1;
+    const int fd = ::open(otherPath.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    frame.layout = FrameLayout::yuv4mpeg(fd, other.size());
+    ::close(fd);
+    frame.fileLength = other.size();
+    state_.takeFrame(frame);
+
+    EXPECT_EQ(state_.CurrentFile, otherPath);
+    EXPECT_EQ(state_.FrameWidth, 4);
+    EXPECT_EQ(state_.FrameHeight, 2);
+    EXPECT_EQ(state_.FrameCount, 1u);
+    EXPECT_EQ(state_.FileLength, other.size());
+    EXPECT_EQ(state_.frameOrder(), PixelOrder::I420);
+    EXPECT_TRUE(state_.frameFromHeader());
+    EXPECT_EQ(state_.FrameBuffer, takenBuffer);
+    EXPECT_EQ(std::vector<std::uint8_t>(state_.frameBytes(), state_.frameBytes() + raw.size()),
+              raw);
+    EXPECT_EQ(bufferContents(), std::vector<std::uint8_t>(24, 40));
+    EXPECT_TRUE(state_.FrameLoaded);
+    // The buffers on show before, with the bytes they hold at least.
+    EXPECT_EQ(frame.rgb, shownBuffer);
+    EXPECT_GE(frame.rgbBytes, 12u);
+
+    state_.CurrentFile = dir_ + "/own.y4m";
+    ASSERT_EQ(state_.LoadFrame("4", "1"), 0);
+    EXPECT_EQ(state_.FrameWidth, 2);
+    EXPECT_EQ(state_.FrameHeight, 2);
+    EXPECT_EQ(bufferContents(), std::vector<std::uint8_t>(12, 10));
 }
 
 }  // namespace

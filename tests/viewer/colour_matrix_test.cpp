@@ -123,7 +123,8 @@ void ColourMatrixTest::setting() {
     matrices().item(ColourMatrixId::Bt709Full)->trigger();
     QVERIFY(form_->close());
     QCOMPARE(fileLines(path("tintora.ini")),
-             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", order, "MATRIX=BT709F"}));
+             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", order, "MATRIX=BT709F",
+                          "RATE=FILE", "LOOP=0"}));
 }
 
 void ColourMatrixTest::knownPixelUnderEachMatrix_data() {

@@ -250,7 +250,7 @@ void SequenceTest::formatSettingRoundTrip() {
     QVERIFY(form.close());
     QCOMPARE(fileLines(path("tintora.ini")),
              (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=" + name,
-                          "MATRIX=FIXED"}));
+                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0"}));
     form_.reset();
     TForm1& next = makeShownForm();
     QCOMPARE(next.sequence().order(), order);
@@ -323,8 +323,9 @@ void SequenceTest::orderSetting() {
     QVERIFY(form.sequence().orderItem(order)->isChecked());
     form.sequence().orderItem(PixelOrder::Yvyu)->trigger();
     QVERIFY(form.close());
-    QCOMPARE(fileLines(path("tintora.ini")), (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288",
-                                                          "[VIEW]", "ORDER=YVYU", "MATRIX=FIXED"}));
+    QCOMPARE(fileLines(path("tintora.ini")),
+             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=YVYU",
+                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0"}));
 }
 
 void SequenceTest::candidateLabelAndItem_data() {

@@ -238,10 +238,12 @@ void Unit1Test::startState() {
     QVERIFY(form.acceptDrops());
     // Outer size: menu bar included (the offscreen platform draws no frame).
     QCOMPARE(form.frameGeometry().size(), outerSize);
-    // The edit menu is never on the menu bar; the view menu follows the file menu.
-    QCOMPARE(form.MainMenu1->actions().size(), 2);
+    // The edit menu is never on the menu bar; the view menu follows the file menu, and the
+    // playback menu the view menu.
+    QCOMPARE(form.MainMenu1->actions().size(), 3);
     QCOMPARE(form.MainMenu1->actions().front()->text(), QStringLiteral("ファイル(&F)"));
-    QCOMPARE(form.MainMenu1->actions().back()->text(), QStringLiteral("表示(&V)"));
+    QCOMPARE(form.MainMenu1->actions()[1]->text(), QStringLiteral("表示(&V)"));
+    QCOMPARE(form.MainMenu1->actions().back()->text(), QStringLiteral("再生(&L)"));
     QVERIFY(recorders_->log.empty());
 }
 
@@ -514,8 +516,9 @@ void Unit1Test::closeWritesSettings() {
     }
     QVERIFY(!form.isVisible());
     QVERIFY(recorders_->log.empty());
-    QCOMPARE(fileLines(settingsPath_), (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=486", "[VIEW]",
-                                                    "ORDER=UYVY", "MATRIX=FIXED"}));
+    QCOMPARE(fileLines(settingsPath_),
+             (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=486", "[VIEW]", "ORDER=UYVY",
+                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0"}));
     QCOMPARE(form.FrameBuffer, nullptr);
 }
 
@@ -534,8 +537,9 @@ void Unit1Test::closeCreatesSettingsFolder() {
     QVERIFY(!std::filesystem::exists(path("config")));
     QVERIFY(form.close());
     QVERIFY(recorders_->log.empty());
-    QCOMPARE(fileLines(settingsPath_), (QStringList{"[FORM]", "WIDTH=720", "HEIGHT=486", "[VIEW]",
-                                                    "ORDER=UYVY", "MATRIX=FIXED"}));
+    QCOMPARE(fileLines(settingsPath_),
+             (QStringList{"[FORM]", "WIDTH=720", "HEIGHT=486", "[VIEW]", "ORDER=UYVY",
+                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0"}));
 }
 
 void Unit1Test::closeRefused() {
