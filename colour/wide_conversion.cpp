@@ -170,7 +170,7 @@ void convertFixedScalar(const std::uint16_t* groups, std::uint8_t* rgb, std::siz
         const int terms[3] = {
             (kWideRedMultiplier * dr) >> kWideRedShift,
             -dr + wideTerm(green, kWideGreenTieDb * db + kWideGreenTieDr * dr < 0),
-            db + wideTerm(blue, blue < 0)};
+            wideTerm(blue, blue < 0)};
         for (int c = 0; c < 3; ++c) {
             rgb[c] = quarterByte(groups[1], terms[c]);
         }

@@ -39,10 +39,9 @@ std::array<std::uint8_t, 3> wideReferencePixel(const ColourMatrix& matrix, int y
 // +-500) both the multiplier and the double of 1.402 lie below 1.402, so both values lie on the
 // same side of it: just below 701 at dr = 500, just above -701 at dr = -500.
 //
-// Green and blue: the kernels split off the whole part of each coefficient, so that
-// f = i + n / 10000 - e:
+// Green and blue: f = i + n / 10000 - e, green with the whole part of 0.7139 split off:
 //   green: i = -dr, n = 2861 dr - 3441 db     (|n| < 2^22)
-//   blue:  i = db,  n = 7718 db - 12 dr       (|n| < 2^22)
+//   blue:  i = 0,   n = 17718 db - 12 dr      (|n| < 2^24)
 // where e, the doubles' error times db and dr, stays below 1e-13 in magnitude and is zero only
 // at db = dr = 0. Where n is not a multiple of 10000, n / 10000 lies at least 1e-4 from an
 // integer and floor(f) = i + floor(n / 10000). Where it is (a tie), floor(f) is i + n / 10000
@@ -54,14 +53,14 @@ std::array<std::uint8_t, 3> wideReferencePixel(const ColourMatrix& matrix, int y
 //          1.2817.., so the kernels read it from 12356 dr - 10000 db < 0, one more multiply-add.
 //          (The sign of db, right at 8 bits, is wrong at 28 of them, such as (500, 500).)
 //   blue:  down where db < 0, right at all 206 ties; n has the sign of db wherever db != 0
-//          (|12 dr| < 7718), so the kernels read it from n < 0.
+//          (|12 dr| < 17718), so the kernels read it from n < 0.
 // At (0, 0) both n are 0 and both ties go up. The tests check all of this on every (Cb, Cr) pair
 // against the exact reference.
 inline constexpr int kWideRedMultiplier = 2940207;
 inline constexpr int kWideRedShift = 21;
 inline constexpr int kWideGreenDb = -3441;
 inline constexpr int kWideGreenDr = 2861;
-inline constexpr int kWideBlueDb = 7718;
+inline constexpr int kWideBlueDb = 17718;
 inline constexpr int kWideBlueDr = -12;
 inline constexpr int kWideGreenTieDb = -10000;  // ties go down where 12356 dr - 10000 db < 0
 inline constexpr int kWideGreenTieDr = 12356;

@@ -56,18 +56,15 @@ struct Pixels {
 
 // ---- Fixed coefficients ------------------------------------------------------------------------
 
-// floor((n +- 1/2)/10000) for eight groups, down where `down` has its sign bit set.
-TINTORA_TARGET inline __m256i decimalTerm(__m256i n, __m256 down) {
-    const __m256 bias =
-        _mm256_blendv_ps(_mm256_set1_ps(kTieUpBias), _mm256_set1_ps(kTieDownBias), down);
-    return _mm256_cvtps_epi32(
-        _mm256_fmadd_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(kWideTenThousandth), bias));
+// The bias of floor((n +- 1/2)/10000) less 1/2, down where `down` has its sign bit set.
+TINTORA_TARGET inline __m256 tieBias(__m256i down) {
+    return _mm256_blendv_ps(_mm256_set1_ps(kTieUpBias), _mm256_set1_ps(kTieDownBias),
+                            _mm256_castsi256_ps(down));
 }
 
 TINTORA_TARGET inline Pixels convertFixedSet(const GroupSet& set) {
     // db in the low, dr in the high 16 bits of each group's lane.
     const __m256i d = _mm256_sub_epi16(set.chroma, _mm256_set1_epi16(kWideChromaCentre));
-    const __m256i db = _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(1, 0)));
     const __m256i dr = _mm256_srai_epi32(d, 16);
     const __m256i greenN =
         _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(kWideGreenDb, kWideGreenDr)));
@@ -77,8 +74,14 @@ TINTORA_TARGET inline Pixels convertFixedSet(const GroupSet& set) {
         _mm256_madd_epi16(d, _mm256_set1_epi32(wordPair(kWideGreenTieDb, kWideGreenTieDr)));
     const __m256i red = _mm256_srai_epi32(
         _mm256_mullo_epi32(dr, _mm256_set1_epi32(kWideRedMultiplier)), kWideRedShift);
-    const __m256i green = _mm256_sub_epi32(decimalTerm(greenN, _mm256_castsi256_ps(greenTie)), dr);
-    const __m256i blue = _mm256_add_epi32(db, decimalTerm(blueN, _mm256_castsi256_ps(blueN)));
+    const __m256 scale = _mm256_set1_ps(kWideTenThousandth);
+    const __m256i green = _mm256_sub_epi32(
+        _mm256_cvtps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(greenN), scale, tieBias(greenTie))),
+        dr);
+    const __m256 blueF = _mm256_cvtepi32_ps(blueN);
+    const __m256i blue = _mm256_cvtps_epi32(_mm256_fmadd_ps(
+        blueF, scale,
+        _mm256_fmadd_ps(blueF, _mm256_set1_ps(kWideTenThousandthLow), tieBias(blueN))));
     // (Y + term) >> 2, clamped by the pack.
     return {_mm256_srai_epi16(_mm256_add_epi16(set.luma, bothPixels(red)), 2),
             _mm256_srai_epi16(_mm256_add_epi16(set.luma, bothPixels(green)), 2),

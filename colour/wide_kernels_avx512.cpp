@@ -111,12 +111,16 @@ struct Pixels {
 
 // ---- Fixed coefficients ------------------------------------------------------------------------
 
-// floor((n +- 1/2)/10000) for sixteen groups, down in the lanes of `down`.
-TINTORA_TARGET inline __m512i decimalTerm(__m512i n, __mmask16 down) {
-    const __m512 bias =
-        _mm512_mask_blend_ps(down, _mm512_set1_ps(kTieUpBias), _mm512_set1_ps(kTieDownBias));
-    return _mm512_cvtps_epi32(
-        _mm512_fmadd_ps(_mm512_cvtepi32_ps(n), _mm512_set1_ps(kWideTenThousandth), bias));
+// The bias of floor((n +- 1/2)/10000): 1/2 x 10^-4 with the sign bit of `down`.
+TINTORA_TARGET inline __m512 tieBias(__m512i down) {
+    constexpr int kSignOrMagnitude = 0xEA;  // (a & b) | c
+    return _mm512_castsi512_ps(_mm512_ternarylogic_epi32(
+        down, _mm512_set1_epi32(INT32_MIN),
+        _mm512_castps_si512(_mm512_set1_ps(kWideHalfTenThousandth)), kSignOrMagnitude));
+}
+
+TINTORA_TARGET inline __m512i floorToInt(__m512 v) {
+    return _mm512_cvt_roundps_epi32(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
 TINTORA_TARGET inline __m512i quarter(__m512i luma, __m512i term) {
@@ -127,9 +131,7 @@ TINTORA_TARGET inline __m512i quarter(__m512i luma, __m512i term) {
 TINTORA_TARGET inline Pixels convertFixedSet(const GroupSet& set) {
     // db in the low, dr in the high 16 bits of each group's lane.
     const __m512i d = _mm512_sub_epi16(set.chroma, _mm512_set1_epi16(kWideChromaCentre));
-    const __m512i db = _mm512_madd_epi16(d, _mm512_set1_epi32(wordPair(1, 0)));
     const __m512i dr = _mm512_srai_epi32(d, 16);
-    const __m512i zero = _mm512_setzero_si512();
     const __m512i greenN =
         _mm512_madd_epi16(d, _mm512_set1_epi32(wordPair(kWideGreenDb, kWideGreenDr)));
     const __m512i blueN =
@@ -138,10 +140,13 @@ TINTORA_TARGET inline Pixels convertFixedSet(const GroupSet& set) {
         _mm512_madd_epi16(d, _mm512_set1_epi32(wordPair(kWideGreenTieDb, kWideGreenTieDr)));
     const __m512i red = _mm512_srai_epi32(
         _mm512_mullo_epi32(dr, _mm512_set1_epi32(kWideRedMultiplier)), kWideRedShift);
-    const __m512i green =
-        _mm512_sub_epi32(decimalTerm(greenN, _mm512_cmplt_epi32_mask(greenTie, zero)), dr);
-    const __m512i blue =
-        _mm512_add_epi32(db, decimalTerm(blueN, _mm512_cmplt_epi32_mask(blueN, zero)));
+    const __m512 scale = _mm512_set1_ps(kWideTenThousandth);
+    const __m512i green = _mm512_sub_epi32(
+        floorToInt(_mm512_fmadd_ps(_mm512_cvtepi32_ps(greenN), scale, tieBias(greenTie))), dr);
+    const __m512 blueF = _mm512_cvtepi32_ps(blueN);
+    const __m512i blue = floorToInt(_mm512_fmadd_ps(
+        blueF, scale,
+        _mm512_fmadd_ps(blueF, _mm512_set1_ps(kWideTenThousandthLow), tieBias(blueN))));
     return {quarter(set.luma, red), quarter(set.luma, green), quarter(set.luma, blue)};
 }
 

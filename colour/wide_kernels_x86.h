@@ -10,15 +10,21 @@
 // How the kernels follow wide_conversion.h exactly:
 //
 // Fixed coefficients: red's term is the integer form of wide_conversion.h as it stands. Green's
-// and blue's n (below 2^22 in magnitude) each come from one 16-bit multiply-add of (db, dr) and
-// are exact as floats. The kernels take v = fma(n, kWideTenThousandth, bias), one rounding, with
-// bias = float(+-1/2 x 10^-4 - 1/2), the sign as the tie rule asks, and convert v to the nearest
-// integer (the conversion's default rounding). The exact (n +- 1/2)/10000 lies at least 5e-5 from
-// any integer, so the exact v at least 5e-5 from any point halfway between integers, whose
-// nearest integer is then floor((n +- 1/2)/10000). The computed v is off by at most
-// |n| x 10^-4 x 2.6e-8 (float(1e-4) is within 2.6e-8 of it, relatively) < 1.1e-5, plus 3e-8 for
-// the bias's float, plus half a unit in the last place of |v| < 512, 2^-16 < 1.6e-5: below
-// 2.7e-5, inside 5e-5.
+// and blue's n (below 2^22 and 2^24 in magnitude) each come from one 16-bit multiply-add of
+// (db, dr) and are exact as floats. The kernels take v = (n +- 1/2)/10000 as
+//   green: fma(n, kWideTenThousandth, bias),
+//   blue:  fma(n, kWideTenThousandth, fma(n, kWideTenThousandthLow, bias)),
+// bias = float(+-1/2 x 10^-4), the sign as the tie rule asks, and convert v rounding down (the
+// 512-bit kernel); the 256-bit kernel, which has no such conversion, takes 1/2 less in the bias
+// and rounds to the nearest (its default rounding). The exact (n +- 1/2)/10000 lies at least 5e-5
+// from any integer, so its floor, the term's, is that of any value within 5e-5 of it (and the
+// exact v - 1/2 at least 5e-5 from any point halfway between integers). Green's v is off by at
+// most |n| x 10^-4 x 2.6e-8 (float(1e-4) is within 2.6e-8 of it, relatively) < 1.1e-5, plus
+// 3e-8 for the bias's float, plus half a unit in the last place of |v| < 512, 2^-16 < 1.6e-5:
+// below 2.7e-5. Blue's |v| reaches 908, too far for one float of 1e-4: the low part
+// kWideTenThousandthLow, float(1e-4 - float(1e-4)), brings the constant within 1e-19 of 10^-4,
+// the inner fma (below 0.6 in magnitude) adds at most 3e-8 and the outer half a unit in the last
+// place of |v| < 1024, 2^-15 < 3.1e-5: below 3.2e-5. Both inside 5e-5.
 //
 // Standard matrices: Q of each channel for four or eight groups at a time in doubles, as
 // wide_conversion.h argues, converted to 32-bit integers rounding to the nearest (which the
@@ -37,8 +43,10 @@
 namespace tintora::x86 {
 
 inline constexpr float kWideTenThousandth = 1e-4f;
-inline constexpr float kTieUpBias = 0.5e-4f - 0.5f;     // floor((n + 1/2)/10000), less 1/2
-inline constexpr float kTieDownBias = -0.5e-4f - 0.5f;  // floor((n - 1/2)/10000), less 1/2
+inline constexpr float kWideTenThousandthLow = static_cast<float>(1e-4 - double{1e-4f});
+inline constexpr float kWideHalfTenThousandth = 0.5e-4f;  // the bias's magnitude
+inline constexpr float kTieUpBias = 0.5e-4f - 0.5f;       // (n + 1/2)/10000, less 1/2
+inline constexpr float kTieDownBias = -0.5e-4f - 0.5f;    // (n - 1/2)/10000, less 1/2
 
 // Same contract as convertWideGroups().
 void convertWideGroupsAvx2(const std::uint16_t* groups, std::uint8_t* rgb, std::size_t pixelCount,

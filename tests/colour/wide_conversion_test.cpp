@@ -173,7 +173,7 @@ TEST(WideTieRules, GiveTheExactChromaTermOnEveryPair) {
                 exactFloor(scaledProduct(1.7718, db) - scaledProduct(0.0012, dr))};
             const std::array<int, 3> got{(kWideRedMultiplier * dr) >> kWideRedShift,
                                          decimal(-dr, green, greenDown),
-                                         decimal(db, blue, blue < 0)};
+                                         decimal(0, blue, blue < 0)};
             if (got != want) {
                 FAIL() << "db " << db << " dr " << dr;
             }
