@@ -28,6 +28,8 @@ std::span<const KernelRow<MatrixConvertKernel>> matrixConvertKernels() {
         {"scalar", &convertMatrixPixelsScalar, true},
 #if defined(__x86_64__)
         {"avx2", &x86::convertMatrixPixelsAvx2, cpuRuns(InstructionSet::Avx2Fma)},
+        {"avx512", &x86::convertMatrixPixelsAvx512,
+         cpuRuns(InstructionSet::Avx512Vbmi) && cpuRuns(InstructionSet::Avx2Fma)},
 #endif
     };
     return kernels;

@@ -44,6 +44,9 @@ inline constexpr int kDivide73Shift = 5;                      // 21 - 16
 // Same contract as convertMatrixPixelsScalar().
 void convertMatrixPixelsAvx2(const std::uint8_t* packed, std::uint8_t* rgb, std::size_t pixelCount,
                              PixelOrder order, const MatrixTerms& terms);
+// The same on 512-bit words, for CPUs with AVX-512 F, BW and VBMI and FMA.
+void convertMatrixPixelsAvx512(const std::uint8_t* packed, std::uint8_t* rgb,
+                               std::size_t pixelCount, PixelOrder order, const MatrixTerms& terms);
 
 }  // namespace tintora::x86
 
