@@ -304,6 +304,11 @@ bool TForm1::loadShownFrame() {
         reference_->cleared();
         return false;
     }
+    showLoadedFrame();
+    return true;
+}
+
+void TForm1::showLoadedFrame() {
     if (frameFromHeader()) {
         // The size fields and the order menu show what the header gave.
         Edit_Width->setText(QString::number(FrameWidth));
@@ -314,7 +319,6 @@ bool TForm1::loadShownFrame() {
     updateSaveEnabled();
     sequence_->shown(CurrentFile, FileLength, FrameSize{FrameWidth, FrameHeight}, FrameCount,
                      frameFromHeader());
-    return true;
 }
 
 void TForm1::ShowFrame() {

@@ -135,6 +135,9 @@ class TForm1 : public QMainWindow, public FrameState {
     // Throws Error for a size that does not convert or is refused, leaving the state unchanged.
     bool OpenFrame();
     void ShowFrame();
+    // Shows a frame just loaded or taken in from playback: the fields and order menu from a
+    // YUV4MPEG2 header, the picture, the save item and the strip's labels.
+    void showLoadedFrame();
 
     // Sets the window caption to exactly `text`.
     void setCaption(const std::string& text);

@@ -96,16 +96,7 @@ bool TForm1::showPlayedFrame(PlayedFrame& played) {
     if (CurrentFile != before) {
         setCaption(CurrentFile);
     }
-    if (frameFromHeader()) {
-        // The size fields and the order menu show what the header gave.
-        Edit_Width->setText(QString::number(FrameWidth));
-        Edit_Height->setText(QString::number(FrameHeight));
-        sequence_->setOrder(frameOrder());
-    }
-    ShowFrame();
-    updateSaveEnabled();
-    sequence_->shown(CurrentFile, FileLength, FrameSize{FrameWidth, FrameHeight}, FrameCount,
-                     frameFromHeader());
+    showLoadedFrame();
     return true;
 }
 

@@ -29,6 +29,7 @@
 #include "format/frame_layout.h"
 #include "format/yuv4mpeg.h"
 #include "tools/common/frame_options.h"
+#include "tools/common/matrix_options.h"
 #include "tools/common/output_clashes.h"
 #include "tools/convert/frame_to_bmp.h"
 #include "tools/convert/png_file.h"
@@ -656,10 +657,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
     ConvertOptions& options = parsed.options;
     bool onlyFiles = false;
-    // -m and -r name one matrix together, so they are read first and matched at the end.
-    std::string matrix = "fixed";
-    std::optional<ColourRange> range;
-    std::string rangeName;  // as the command line spelled the option
+    MatrixOptions matrixOptions;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const CommandWord word = readCommandWord(arg, onlyFiles);
@@ -679,10 +677,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         std::optional<std::string> value = isShort ? std::nullopt : word.attached;
         std::size_t shortRest = isShort ? 2 : 0;
         for (;;) {
-            const bool takesValue = isFrameOption(name) || name == "-f" || name == "--format" ||
-                                    name == "-o" || name == "--output" || name == "-j" ||
-                                    name == "--jobs" || name == "-m" || name == "--matrix" ||
-                                    name == "-r" || name == "--range";
+            const bool takesValue = isFrameOption(name) || MatrixOptions::names(name) ||
+                                    name == "-f" || name == "--format" || name == "-o" ||
+                                    name == "--output" || name == "-j" || name == "--jobs";
             if (takesValue) {
                 std::string reason;
                 value = optionValue(
@@ -702,19 +699,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
                                           std::to_string(kMaxJobs) + ")");
                     }
                     options.jobs = static_cast<unsigned>(jobs);
-                } else if (name == "-m" || name == "--matrix") {
-                    if (!colourMatrixFromOption(*value, ColourRange::Limited)) {
-                        return usageError("unknown colour matrix '" + *value +
-                                          "' (fixed, bt601, bt709 or bt2020)");
+                } else if (MatrixOptions::names(name)) {
+                    if (const std::string reason = matrixOptions.read(name, *value);
+                        !reason.empty()) {
+                        return usageError(reason);
                     }
-                    matrix = *value;
-                } else if (name == "-r" || name == "--range") {
-                    range = colourRangeFromOption(*value);
-                    if (!range) {
-                        return usageError("unknown range '" + *value +
-                                          "' (limited, full, tv or pc)");
-                    }
-                    rangeName = name;
                 } else if (name == "-f" || name == "--format") {
                     if (*value == "bmp") {
                         options.format = OutputFormat::Bmp;
@@ -751,10 +740,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             name = std::string("-") + arg[shortRest++];
         }
     }
-    options.matrix = *colourMatrixFromOption(matrix, range.value_or(ColourRange::Limited));
-    if (range && colourMatrix(options.matrix).fixed()) {
-        return usageError("option " + rangeName +
-                          " needs a standard matrix: -m bt601, bt709 or bt2020");
+    if (const std::string reason = matrixOptions.finish(options.matrix); !reason.empty()) {
+        return usageError(reason);
     }
     if (options.files.empty()) {
         return usageError("no FILE given");

@@ -18,6 +18,7 @@
 #include "format/frame_layout.h"
 #include "format/frame_sequence.h"
 #include "format/yuv4mpeg.h"
+#include "tools/common/matrix_options.h"
 
 #ifndef TINTORA_VERSION
 #define TINTORA_VERSION "unknown"
@@ -138,10 +139,7 @@ ParsedStatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arg
     ParsedStatsCommandLine parsed;
     StatsOptions& options = parsed.options;
     bool onlyFiles = false;
-    // -m and -r name one matrix together, so they are read first and matched at the end.
-    std::string matrix = "fixed";
-    std::optional<ColourRange> range;
-    std::string rangeName;  // as the command line spelled the option
+    MatrixOptions matrixOptions;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const CommandWord word = readCommandWord(arg, onlyFiles);
@@ -157,27 +155,16 @@ ParsedStatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arg
         // "-sV" or "-s V".
         const std::string& name = word.name;
         std::optional<std::string> value = word.attached;
-        const bool isMatrix = name == "-m" || name == "--matrix";
-        const bool isRange = name == "-r" || name == "--range";
-        if (isFrameOption(name) || isMatrix || isRange) {
+        const bool isMatrix = MatrixOptions::names(name);
+        if (isFrameOption(name) || isMatrix) {
             std::string reason;
             value = optionValue(name, value, args, i, reason);
             if (!value) {
                 return usageError(reason);
             }
-            if (isMatrix) {
-                if (!colourMatrixFromOption(*value, ColourRange::Limited)) {
-                    return usageError("unknown colour matrix '" + *value +
-                                      "' (fixed, bt601, bt709 or bt2020)");
-                }
-                matrix = *value;
-            } else if (isRange) {
-                range = colourRangeFromOption(*value);
-                if (!range) {
-                    return usageError("unknown range '" + *value + "' (limited, full, tv or pc)");
-                }
-                rangeName = name;
-            } else if (reason = readFrameOption(name, *value, options); !reason.empty()) {
+            reason = isMatrix ? matrixOptions.read(name, *value)
+                              : readFrameOption(name, *value, options);
+            if (!reason.empty()) {
                 return usageError(reason);
             }
             continue;
@@ -197,10 +184,8 @@ ParsedStatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arg
             return usageError("unknown option " + name);
         }
     }
-    options.matrix = *colourMatrixFromOption(matrix, range.value_or(ColourRange::Limited));
-    if (range && colourMatrix(options.matrix).fixed()) {
-        return usageError("option " + rangeName +
-                          " needs a standard matrix: -m bt601, bt709 or bt2020");
+    if (const std::string reason = matrixOptions.finish(options.matrix); !reason.empty()) {
+        return usageError(reason);
     }
     if (options.files.empty()) {
         return usageError("no FILE given");
