@@ -16,6 +16,7 @@
 #include "picture/bmp_file.h"
 #include "settings/settings_file.h"
 #include "viewer/loupe_window.h"
+#include "viewer/tool_placement.h"
 
 namespace tintora {
 
@@ -154,6 +155,8 @@ void TForm1::FormCreate() {
     playback_->setRate(playRateFromSetting(SettingsFile->readString(kViewSection, "RATE", ""))
                            .value_or(PlayRateId::File));
     playback_->setLoop(SettingsFile->readString(kViewSection, "LOOP", "") == "1");
+    scope_->setKind(scopeKindFromSetting(SettingsFile->readString(kViewSection, "SCOPE", ""))
+                        .value_or(ScopeKind::Histogram));
 
     FrameHeight = strToInt(text(Edit_Height));
     FrameWidth = strToInt(text(Edit_Width));
@@ -181,6 +184,8 @@ void TForm1::FormClose() {
         SettingsFile->writeString(kViewSection, "RATE",
                                   std::string(playRate(playback_->rate()).settingsValue));
         SettingsFile->writeString(kViewSection, "LOOP", playback_->loop() ? "1" : "0");
+        SettingsFile->writeString(kViewSection, "SCOPE",
+                                  std::string(scopeKind(scope_->kind()).settingsValue));
         SettingsFile.reset();
     }
     FreeFrameBuffer();
@@ -248,10 +253,7 @@ QPoint TForm1::keptInside(const QRect& frame, const QRect& available) {
 }
 
 QMargins TForm1::frameMargins() const {
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    return marginsOf(*this);
 }
 
 bool TForm1::event(QEvent* event) {
@@ -302,6 +304,7 @@ bool TForm1::loadShownFrame() {
         updateSaveEnabled();
         sequence_->cleared();
         reference_->cleared();
+        scope_->refresh();
         return false;
     }
     showLoadedFrame();
@@ -338,6 +341,7 @@ void TForm1::ShowFrame() {
         std::unique_ptr<Bitmap> bitmap = MakeBitmap(shownPicture(), FrameWidth, FrameHeight);
         Image1->setPicture(*bitmap);
     }
+    scope_->refresh();
 
     lockSize();
 }

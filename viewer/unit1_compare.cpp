@@ -114,6 +114,7 @@ void TForm1::showPicture() {
     // The picture has the size of the one on show, so zoom and scroll stay as they are.
     const std::unique_ptr<Bitmap> bitmap = MakeBitmap(shownPicture(), FrameWidth, FrameHeight);
     Image1->setPicture(*bitmap);
+    scope_->refresh();
 }
 
 }  // namespace tintora

@@ -176,7 +176,7 @@ void PlaybackTest::settings() {
     const qsizetype view = lines.indexOf(QStringLiteral("[VIEW]"));
     QVERIFY(view >= 0);
     const QStringList viewKeys = lines.mid(view + 1);
-    QCOMPARE(viewKeys.join(QLatin1Char(',')), "ORDER=UYVY,MATRIX=FIXED," + written);
+    QCOMPARE(viewKeys.join(QLatin1Char(',')), "ORDER=UYVY,MATRIX=FIXED," + written + ",SCOPE=HIST");
 }
 
 void PlaybackTest::rateLabel_data() {
