@@ -125,7 +125,8 @@ void drawVectorscope(QImage& image, const ScopeCounts& counts, const ColourMatri
     };
     QPainter painter(&image);
     painter.setPen(QColor(kGraticule));
-    painter.drawRect(QRect(at(16, 240), at(240, 16)));
+    // A stroked QRect takes a pixel more than its size: the lines fall on 16 and 240.
+    painter.drawRect(QRect(at(16, 240), QSize(224, 224)));
     painter.drawLine(at(128, 0), at(128, 255));
     painter.drawLine(at(0, 128), at(255, 128));
     painter.end();
@@ -145,15 +146,15 @@ void drawVectorscope(QImage& image, const ScopeCounts& counts, const ColourMatri
     }
     // Each bar's targets in its own colour: a box of 11 pixels for 100 %, of 5 for 75 %.
     static constexpr QRgb kTargetColours[kBarColours] = {qRgb(255, 0, 0), qRgb(255, 0, 255),
-                                                      qRgb(0, 0, 255), qRgb(0, 255, 255),
-                                                      qRgb(0, 255, 0), qRgb(255, 255, 0)};
+                                                         qRgb(0, 0, 255), qRgb(0, 255, 255),
+                                                         qRgb(0, 255, 0), qRgb(255, 255, 0)};
     painter.begin(&image);
     for (const auto& [level, half] : {std::pair{1.0, 5}, std::pair{0.75, 2}}) {
         const auto targets = colourBarTargets(matrix, level);
         for (std::size_t i = 0; i < kBarColours; ++i) {
             painter.setPen(QColor(kTargetColours[i]));
             const QPoint centre = at(targets[i].cb, targets[i].cr);
-            painter.drawRect(QRect(centre - QPoint(half, half), centre + QPoint(half, half)));
+            painter.drawRect(QRect(centre - QPoint(half, half), QSize(2 * half, 2 * half)));
         }
     }
 }
