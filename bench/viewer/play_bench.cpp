@@ -1,10 +1,10 @@
 // Speed of playback in the real window, offscreen on a 4096 x 2304 screen that shows a 3840 x 2160
 // frame whole at 1:1, every frame painted: the rate held at "60" over 600 frames with the worst
-// lateness after the first second (UYVY, I420, v210 and P010), and the rate at "最大" beside
-// stepping with Right one key press at a time. Frames come from files in the page cache (on
-// /dev/shm where it can be written). Prints one line for each figure. With "--x11" first, plays
-// 1920 x 1080 at "60" on the X server of DISPLAY instead and prints the rate with the label the
-// window showed.
+// lateness after the first second (UYVY, I420, v210 and P010), the rate held at "30" with each
+// kind of scope open, and the rate at "最大" beside stepping with Right one key press at a time.
+// Frames come from files in the page cache (on /dev/shm where it can be written). Prints one line
+// for each figure. With "--x11" first, plays 1920 x 1080 at "60" on the X server of DISPLAY
+// instead and prints the rate with the label the window showed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,6 +28,7 @@
 #include "viewer/application.h"
 #include "viewer/frame_sequence_view.h"
 #include "viewer/playback_view.h"
+#include "viewer/scope_view.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ using tintora::bench::PaintCounter;
 constexpr int kFramesPerFile = 8;
 // Frames played for the "60" figures.
 constexpr std::uint64_t kFramesAtRate = 600;
+// Five seconds at "30" for each kind of scope.
+constexpr std::uint64_t kFramesWithScope = 150;
 
 // One file of kFramesPerFile frames of random bytes (fixed seed) in the given format, removed
 // with its folder on destruction.
@@ -250,6 +253,35 @@ void playAtMax(benchmark::State& state, Figure figure, std::uint64_t frames, boo
     }
 }
 
+// At "30" with the scope window open on one of its kinds, counting every frame shown.
+void playWithScope(benchmark::State& state, ScopeKind kind) {
+    const Figure figure{"UYVY", 3840, 2160, PixelOrder::Uyvy};
+    const FramesFile file(figure.width, figure.height, figure.order);
+    PlayingWindow window(file, figure.width, figure.height, figure.order);
+    window.form().scope().setKind(kind);
+    window.form().scope().item()->trigger();
+    for (auto _ : state) {
+        std::vector<double> lateness;
+        const std::vector<PlayTime> shown =
+            window.play(PlayRateId::R30, kFramesWithScope, &lateness);
+        const double rate = rateOf(shown);
+        double worst = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i] - shown.front() > std::chrono::seconds(1)) {
+                worst = std::max(worst, lateness[i]);
+            }
+        }
+        state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
+        state.counters["fps"] = rate;
+        state.counters["showMs"] =
+            seconds(window.showing()) * 1e3 / std::max<double>(1, shown.size());
+        addLine(
+            "playback 3840x2160 UYVY at 30 with the scope open (%s): %.2f fps, worst lateness "
+            "%.2f intervals",
+            scopeKind(kind).settingsValue.data(), rate, worst);
+    }
+}
+
 // On a real X server: 1920 x 1080 at "60", with the label as the window last showed it.
 void playOnX(benchmark::State& state) {
     const Figure figure{"UYVY", 1920, 1080, PixelOrder::Uyvy};
@@ -280,6 +312,10 @@ void registerAll() {
     add("playAt60/3840x2160/I420", playAtSixty, Figure{"I420", 3840, 2160, PixelOrder::I420});
     add("playAt60/3840x2160/v210", playAtSixty, Figure{"v210", 3840, 2160, PixelOrder::V210});
     add("playAt60/3840x2160/P010", playAtSixty, Figure{"P010", 3840, 2160, PixelOrder::P010});
+    for (const ScopeKindRow& row : kScopeKinds) {
+        add("playAt30WithScope/3840x2160/UYVY/" + std::string(row.settingsValue), playWithScope,
+            row.kind);
+    }
 }
 
 }  // namespace
