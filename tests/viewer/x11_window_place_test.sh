@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the viewer on an X server of its own (Xvfb) under a window manager that draws frames
 # (openbox), and reads back from the server where its windows are, frames included: the main
-# window at start-up within the work area, title bar too, and the loupe clear of the main window's
-# title, menu bar and strip.
+# window at start-up within the work area, title bar too, the loupe clear of the main window's
+# title, menu bar and strip, and the scope on the other side of the main window from the loupe.
 # Arguments: the tintora program.
 set -euo pipefail
 program=$1
@@ -31,6 +31,12 @@ startup_rows=(
 loupe_rows=(
     "beside 1024x768  320   64     40,60      window"
     "corner 1024x768  960   64     40,600     head"
+)
+# The scope: as for the loupe, then Ctrl+L and Ctrl+K. The loupe must be right of the main
+# window and the scope left of it, both frames within the work area.
+#   name        screen     WIDTH HEIGHT client at
+scope_rows=(
+    "both-sides 1920x1080  320   64     760,100"
 )
 
 work=$(mktemp -d)
@@ -233,6 +239,58 @@ for row in "${loupe_rows[@]}"; do
                     "($covered)"
             fi
         fi
+    fi
+    stop_viewer
+done
+
+# The viewer's window with the given title; nothing until it shows.
+window_named() {
+    local window
+    for window in $(viewer_windows); do
+        [ "$(xdotool getwindowname "$window")" = "$1" ] && { echo "$window"; return 0; }
+    done
+    return 0
+}
+
+for row in "${scope_rows[@]}"; do
+    read -r name screen width height at <<<"$row"
+    use_server "$screen"
+    dir=$work/scope-$name
+    mkdir -p "$dir"
+    head -c $((width * height * 2)) /dev/zero >"$dir/frame.yuv"
+    start_viewer "$dir" "$width" "$height" "$dir/frame.yuv"
+    if ! main=$(wait_for_windows 1) || ! settled_place_of "$main" >/dev/null; then
+        fail "$name: no framed main window appeared"
+        show_log "$dir"
+        stop_viewer
+        continue
+    fi
+    timeout 5 xdotool windowmove --sync "$main" "${at%,*}" "${at#*,}" >/dev/null 2>&1 || true
+    read -r fx fy fw fh _ <<<"$(settled_place_of "$main")"
+    timeout 5 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers ctrl+l
+    wait_for_windows 2 >/dev/null || true
+    timeout 5 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers ctrl+k
+    wait_for_windows 3 >/dev/null || true
+    loupe=$(window_named "ルーペ")
+    scope=$(window_named "スコープ")
+    if [ -z "$loupe" ] || [ -z "$scope" ] || ! loupe_place=$(settled_place_of "$loupe") ||
+        ! scope_place=$(settled_place_of "$scope"); then
+        fail "$name: no framed loupe and scope appeared after Ctrl+L and Ctrl+K"
+        show_log "$dir"
+    else
+        read -r lx ly lw lh _ <<<"$loupe_place"
+        read -r sx sy sw sh _ <<<"$scope_place"
+        area=$(work_area)
+        inside "$sx $sy $sw $sh" "$area" ||
+            fail "$name: the scope's frame ${sw}x${sh} at ($sx, $sy) is not within the work area ($area)"
+        ((lx >= fx + fw)) ||
+            fail "$name: the loupe's frame at ($lx, $ly) is not right of the main window's ($fx, $fy, ${fw}x${fh})"
+        ((sx + sw <= fx)) ||
+            fail "$name: the scope's frame ${sw}x${sh} at ($sx, $sy) is not left of the main window's ($fx, $fy)"
+        echo "$name: loupe frame ${lw}x${lh} at ($lx, $ly), scope frame ${sw}x${sh} at ($sx, $sy)," \
+            "main window ${fw}x${fh} at ($fx, $fy)"
     fi
     stop_viewer
 done
