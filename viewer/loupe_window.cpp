@@ -1,9 +1,6 @@
 // The loupe tool window: the magnified neighbourhood of a pixel and its values as text.
 #include "viewer/loupe_window.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,31 +17,11 @@ constexpr const char* kReferencePrefix = "参照 ";
 
 }  // namespace
 
-// Paints the magnified image the window keeps, one to one.
-class LoupeWindow::View : public QWidget {
-  public:
-    explicit View(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {
-        setFixedSize(kViewSide, kViewSide);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(0, 0, image_);
-    }
-
-  private:
-    const QImage& image_;
-};
-
 LoupeWindow::LoupeWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool), view_(kViewSide, kViewSide, QImage::Format_RGB32) {
-    setWindowTitle(QStringLiteral("ルーペ"));
-    // Keys stay with the main window, so stepping goes on while the loupe is open.
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    : ToolWindow(QStringLiteral("ルーペ"), parent),
+      view_(kViewSide, kViewSide, QImage::Format_RGB32) {
     view_.fill(kOutside);
-    viewWidget_ = new View(view_, this);
+    viewWidget_ = new ImageView(view_, QSize(kViewSide, kViewSide), this);
     text_ = new QLabel(this);
     text_->setTextFormat(Qt::PlainText);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -113,20 +90,6 @@ void LoupeWindow::showPixel(const std::uint8_t* frameBuffer, std::int32_t width,
                        static_cast<std::size_t>(pixel.x())) *
                           3;
     text_->setText(QString::fromStdString(pixelText(pixel, sample, rgb[0], rgb[1], rgb[2])));
-}
-
-void LoupeWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
-    emit closed();
-}
-
-void LoupeWindow::keyPressEvent(QKeyEvent* event) {
-    // Keys the text leaves go to the main window, so Space and Backspace step from here too.
-    if (parentWidget() != nullptr) {
-        QCoreApplication::sendEvent(parentWidget(), event);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace tintora

@@ -5,18 +5,18 @@
 
 #include <QImage>
 #include <QPoint>
-#include <QWidget>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "format/pixel_sample.h"
+#include "viewer/tool_window.h"
 
 class QLabel;
 
 namespace tintora {
 
-class LoupeWindow : public QWidget {
+class LoupeWindow : public ToolWindow {
     Q_OBJECT
 
   public:
@@ -41,16 +41,8 @@ class LoupeWindow : public QWidget {
     QLabel* referenceLabel() const { return referenceText_; }
     const QImage& view() const { return view_; }
 
-  signals:
-    void closed();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
   private:
-    class View;
-    View* viewWidget_ = nullptr;
+    ImageView* viewWidget_ = nullptr;
     QLabel* text_ = nullptr;
     QLabel* referenceText_ = nullptr;
     QImage view_;

@@ -3,10 +3,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -197,29 +194,9 @@ QImage drawScope(ScopeKind kind, const ScopeCounts& counts, const ColourMatrix& 
     return image;
 }
 
-// Paints the drawing the window keeps, one to one.
-class ScopeWindow::View : public QWidget {
-  public:
-    explicit View(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {
-        setFixedSize(kScopeWidth, kScopeHeight);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(0, 0, image_);
-    }
-
-  private:
-    const QImage& image_;
-};
-
 ScopeWindow::ScopeWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool), view_(kScopeWidth, kScopeHeight, QImage::Format_RGB32) {
-    setWindowTitle(QStringLiteral("スコープ"));
-    // Keys stay with the main window, so stepping goes on while the scope is open.
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    : ToolWindow(QStringLiteral("スコープ"), parent),
+      view_(kScopeWidth, kScopeHeight, QImage::Format_RGB32) {
     view_.fill(kBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -239,7 +216,7 @@ ScopeWindow::ScopeWindow(QWidget* parent)
         emit kindChosen(kind_);
     });
     layout->addLayout(row);
-    viewWidget_ = new View(view_, this);
+    viewWidget_ = new ImageView(view_, QSize(kScopeWidth, kScopeHeight), this);
     layout->addWidget(viewWidget_, 0, Qt::AlignHCenter);
     statistics_ = new QLabel(this);
     statistics_->setTextFormat(Qt::RichText);
@@ -278,20 +255,6 @@ void ScopeWindow::clear() {
     view_.fill(kBackground);
     viewWidget_->update();
     statistics_->clear();
-}
-
-void ScopeWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
-    emit closed();
-}
-
-void ScopeWindow::keyPressEvent(QKeyEvent* event) {
-    // Space, Backspace and the step keys go to the main window, as from the loupe.
-    if (parentWidget() != nullptr) {
-        QCoreApplication::sendEvent(parentWidget(), event);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace tintora

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <QImage>
-#include <QWidget>
 #include <optional>
 #include <string_view>
 
 #include "analysis/scope_counts.h"
+#include "viewer/tool_window.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -50,7 +50,7 @@ std::optional<ScopeKind> scopeKindFromSetting(std::string_view value);
 // 75 % and 100 % colour bars of `matrix` and the 16-240 box.
 QImage drawScope(ScopeKind kind, const ScopeCounts& counts, const ColourMatrix& matrix);
 
-class ScopeWindow : public QWidget {
+class ScopeWindow : public ToolWindow {
     Q_OBJECT
 
   public:
@@ -72,15 +72,9 @@ class ScopeWindow : public QWidget {
 
   signals:
     void kindChosen(ScopeKind kind);
-    void closed();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    class View;
-    View* viewWidget_ = nullptr;
+    ImageView* viewWidget_ = nullptr;
     QButtonGroup* buttons_ = nullptr;
     QLabel* statistics_ = nullptr;
     QImage view_;
