@@ -195,6 +195,17 @@ void addLine(const char* format, auto... values) {
     lines().push_back(line);
 }
 
+// The worst lateness of the frames shown after the first second, in frame intervals.
+double worstLateness(const std::vector<PlayTime>& shown, const std::vector<double>& lateness) {
+    double worst = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] - shown.front() > std::chrono::seconds(1)) {
+            worst = std::max(worst, lateness[i]);
+        }
+    }
+    return worst;
+}
+
 void playAtSixty(benchmark::State& state, Figure figure) {
     const FramesFile file(figure.width, figure.height, figure.order);
     PlayingWindow window(file, figure.width, figure.height, figure.order);
@@ -202,12 +213,7 @@ void playAtSixty(benchmark::State& state, Figure figure) {
         std::vector<double> lateness;
         const std::vector<PlayTime> shown = window.play(PlayRateId::R60, kFramesAtRate, &lateness);
         const double rate = rateOf(shown);
-        double worst = 0;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i] - shown.front() > std::chrono::seconds(1)) {
-                worst = std::max(worst, lateness[i]);
-            }
-        }
+        const double worst = worstLateness(shown, lateness);
         state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
         state.counters["fps"] = rate;
         state.counters["worstLateness"] = worst;
@@ -265,12 +271,7 @@ void playWithScope(benchmark::State& state, ScopeKind kind) {
         const std::vector<PlayTime> shown =
             window.play(PlayRateId::R30, kFramesWithScope, &lateness);
         const double rate = rateOf(shown);
-        double worst = 0;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i] - shown.front() > std::chrono::seconds(1)) {
-                worst = std::max(worst, lateness[i]);
-            }
-        }
+        const double worst = worstLateness(shown, lateness);
         state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
         state.counters["fps"] = rate;
         state.counters["showMs"] =
