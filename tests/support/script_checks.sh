@@ -24,3 +24,27 @@ start_xvfb() {
     [ -n "$display" ] || { echo "FAIL: Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
     export DISPLAY=:$display
 }
+# For a test that runs the viewer on an X server of its own: makes the work folder `work`, and
+# on exit ends the viewer (`viewer`, a process id) and the server and removes the folder.
+start_viewer_test() {
+    work=$(mktemp -d)
+    xvfb=
+    viewer=
+    trap end_viewer_test EXIT
+}
+# Ends the viewer the test started, if it runs.
+stop_viewer() {
+    if [ -n "$viewer" ]; then
+        kill "$viewer" 2>/dev/null || true
+        wait "$viewer" 2>/dev/null || true
+        viewer=
+    fi
+}
+end_viewer_test() {
+    stop_viewer
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}

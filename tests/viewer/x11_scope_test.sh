@@ -17,25 +17,7 @@ need perl
 
 width=512
 height=64
-work=$(mktemp -d)
-xvfb=
-viewer=
-stop_viewer() {
-    if [ -n "$viewer" ]; then
-        kill "$viewer" 2>/dev/null || true
-        wait "$viewer" 2>/dev/null || true
-        viewer=
-    fi
-}
-cleanup() {
-    stop_viewer
-    if [ -n "$xvfb" ]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+start_viewer_test
 
 write_uyvy_bars "$work/bars.yuv" "$height"
 start_xvfb "$work" 1600x1024
