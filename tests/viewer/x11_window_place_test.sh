@@ -197,20 +197,29 @@ use_server() {
     server=$1
 }
 
+# Shows a one-frame UYVY file of WIDTH x HEIGHT in a viewer run in the folder, asks the window
+# manager to put the main window's client at "X,Y", and sets `main` to the main window's id;
+# false when no framed main window appears. Not in a subshell: it starts `viewer`. Arguments: the
+# folder, WIDTH, HEIGHT, "X,Y".
+show_frame_at() {
+    local dir=$1 width=$2 height=$3 at=$4
+    mkdir -p "$dir"
+    # Two bytes a pixel.
+    head -c $((width * height * 2)) /dev/zero >"$dir/frame.yuv"
+    start_viewer "$dir" "$width" "$height" "$dir/frame.yuv"
+    main=$(wait_for_windows 1) && settled_place_of "$main" >/dev/null || return 1
+    timeout 5 xdotool windowmove --sync "$main" "${at%,*}" "${at#*,}" >/dev/null 2>&1 || true
+}
+
 # The loupe's rows first: they share the start-up rows' first screen size.
 for row in "${loupe_rows[@]}"; do
     read -r name screen width height at clear <<<"$row"
     use_server "$screen"
     dir=$work/loupe-$name
-    mkdir -p "$dir"
-    # One UYVY frame of the typed size, two bytes a pixel.
-    head -c $((width * height * 2)) /dev/zero >"$dir/frame.yuv"
-    start_viewer "$dir" "$width" "$height" "$dir/frame.yuv"
-    if ! main=$(wait_for_windows 1) || ! settled_place_of "$main" >/dev/null; then
+    if ! show_frame_at "$dir" "$width" "$height" "$at"; then
         fail "$name: no framed main window appeared"
         show_log "$dir"
     else
-        timeout 5 xdotool windowmove --sync "$main" "${at%,*}" "${at#*,}" >/dev/null 2>&1 || true
         place=$(settled_place_of "$main") || place=
         read -r fx fy fw fh cx cy cw ch <<<"$place"
         if [ "$cx,$cy" != "$at" ]; then
@@ -256,16 +265,12 @@ for row in "${scope_rows[@]}"; do
     read -r name screen width height at <<<"$row"
     use_server "$screen"
     dir=$work/scope-$name
-    mkdir -p "$dir"
-    head -c $((width * height * 2)) /dev/zero >"$dir/frame.yuv"
-    start_viewer "$dir" "$width" "$height" "$dir/frame.yuv"
-    if ! main=$(wait_for_windows 1) || ! settled_place_of "$main" >/dev/null; then
+    if ! show_frame_at "$dir" "$width" "$height" "$at"; then
         fail "$name: no framed main window appeared"
         show_log "$dir"
         stop_viewer
         continue
     fi
-    timeout 5 xdotool windowmove --sync "$main" "${at%,*}" "${at#*,}" >/dev/null 2>&1 || true
     read -r fx fy fw fh _ <<<"$(settled_place_of "$main")"
     timeout 5 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers ctrl+l
