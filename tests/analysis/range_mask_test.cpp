@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tintora {
@@ -28,6 +31,13 @@ Bytes words(const std::vector<int>& values, int shift = 0) {
         bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>((word >> 8) & 0xFF));
     }
+    return bytes;
+}
+
+// `bytes` with the given bytes changed.
+Bytes with(Bytes bytes, std::initializer_list<std::pair<std::size_t, std::uint8_t>> changes) {
+    for (const auto& [index, value] : changes)
+        bytes.at(index) = value;
     return bytes;
 }
 
@@ -67,6 +77,10 @@ struct MaskCase {
     Bytes bytes;
     const char* expected;  // as maskText gives it
 };
+
+[[maybe_unused]] void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RangeMaskCases : public ::testing::TestWithParam<MaskCase> {};
 
@@ -142,6 +156,26 @@ const MaskCase kMaskCases[] = {
      v210Row({64, 512, 512, 941, 512, 512}, {512, 512, 63}, {960, 512, 512}) +
          v210Row({0, 512, 512, 512, 512, 512}, {512, 512, 512}, {512, 512, 512}),
      "000111/100000"},
+    // Rows of sixteen pixels and more, marked sixteen at a time, with the rest one by one.
+    {"UYVY_16", PixelOrder::Uyvy, 16, 1,
+     with(Bytes(32, 128), {{0, 15}, {3 * 4 + 2, 241}, {5 * 4 + 1, 0}}), "1100001100100000"},
+    {"YUY2_18", PixelOrder::Yuy2, 18, 1,
+     with(Bytes(36, 128), {{2 * 4 + 2, 236}, {7 * 4 + 3, 0}, {8 * 4 + 1, 255}}),
+     "000001000000001111"},
+    {"YVYU_16", PixelOrder::Yvyu, 16, 1, with(Bytes(32, 128), {{0, 15}, {7 * 4 + 1, 15}}),
+     "1000000000000011"},
+    {"VYUY_16", PixelOrder::Vyuy, 16, 1, with(Bytes(32, 128), {{5 * 4 + 2, 250}, {1 * 4 + 3, 236}}),
+     "0001000000110000"},
+    {"I420_18", PixelOrder::I420, 18, 2,
+     with(Bytes(36 + 9 + 9, 128), {{36 + 3, 241}, {36 + 9 + 8, 0}, {18 + 12, 236}}),
+     "000000110000000011/000000110000100011"},
+    {"NV21_18", PixelOrder::Nv21, 18, 2,
+     with(Bytes(36 + 18, 128), {{36 + 5, 250}, {36 + 10, 0}, {36 + 17, 250}}),
+     "000011000011000011/000011000011000011"},
+    {"I444_17", PixelOrder::I444, 17, 1,
+     with(Bytes(17 * 3, 128), {{17 + 3, 241}, {34 + 15, 15}, {16, 0}}), "00010000000000011"},
+    {"Y800_17", PixelOrder::Y800, 17, 1,
+     with(Bytes(17, 128), {{0, 15}, {8, 235}, {9, 236}, {16, 255}}), "10000000010000001"},
 };
 // clang-format on
 
@@ -159,6 +193,10 @@ struct LargeCase {
     std::int32_t width;
     std::int32_t height;
 };
+
+[[maybe_unused]] void PrintTo(const LargeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RangeMaskLarge : public ::testing::TestWithParam<LargeCase> {};
 
