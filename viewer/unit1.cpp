@@ -89,6 +89,7 @@ void TForm1::buildComponents() {
     Image1 = new PictureWidget(client);
     Image1->setGeometry(0, 24, 400, 300);
     connect(Image1, &PictureWidget::pointerMoved, this, [this] { updateLoupe(); });
+    zebra_ = std::make_unique<ZebraView>(Zebra1, *Image1);
     connect(Image1, &PictureWidget::zoomStepRequested, this, [this](int steps, QPoint at) {
         guarded([this, steps, at] { changeZoom(zoom_.index() + steps, at); });
     });
@@ -154,6 +155,7 @@ void TForm1::FormCreate() {
     playback_->setRate(playRateFromSetting(SettingsFile->readString(kViewSection, "RATE", ""))
                            .value_or(PlayRateId::File));
     playback_->setLoop(SettingsFile->readString(kViewSection, "LOOP", "") == "1");
+    zebra_->setOn(SettingsFile->readString(kViewSection, "ZEBRA", "") == "1");
 
     FrameHeight = strToInt(text(Edit_Height));
     FrameWidth = strToInt(text(Edit_Width));
@@ -181,6 +183,7 @@ void TForm1::FormClose() {
         SettingsFile->writeString(kViewSection, "RATE",
                                   std::string(playRate(playback_->rate()).settingsValue));
         SettingsFile->writeString(kViewSection, "LOOP", playback_->loop() ? "1" : "0");
+        SettingsFile->writeString(kViewSection, "ZEBRA", zebra_->on() ? "1" : "0");
         SettingsFile.reset();
     }
     FreeFrameBuffer();
@@ -333,6 +336,8 @@ void TForm1::ShowFrame() {
     // own frame is in the picture's copy already, which the load filled; were it not so, a bitmap
     // gives it.
     compareWithReference();
+    // The zebra's mask first, so that the picture is painted with it at once.
+    showZebra();
     if (reference_->shown() != ReferenceView::Shown::File ||
         !Image1->showDecodedPicture(FrameWidth, FrameHeight)) {
         std::unique_ptr<Bitmap> bitmap = MakeBitmap(shownPicture(), FrameWidth, FrameHeight);

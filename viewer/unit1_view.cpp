@@ -1,4 +1,4 @@
-// The view menu of the main window: zoom steps, fitting to the screen and the loupe.
+// The view menu of the main window: zoom steps, fitting to the screen, the loupe and the zebra.
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +42,8 @@ void TForm1::buildViewMenu() {
     Loupe1 = View1->addAction(QStringLiteral("ルーペ(&L)"));
     Loupe1->setCheckable(true);
     Loupe1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    Zebra1 = View1->addAction(QStringLiteral("範囲外を表示(&Z)"));
+    Zebra1->setCheckable(true);
 
     connect(ZoomIn1, &QAction::triggered, this, [this] { guarded([this] { ZoomIn1Click(); }); });
     connect(ZoomOut1, &QAction::triggered, this, [this] { guarded([this] { ZoomOut1Click(); }); });
@@ -49,6 +51,7 @@ void TForm1::buildViewMenu() {
             [this] { guarded([this] { ZoomActual1Click(); }); });
     connect(ZoomFit1, &QAction::triggered, this, [this] { guarded([this] { ZoomFit1Click(); }); });
     connect(Loupe1, &QAction::triggered, this, [this] { guarded([this] { Loupe1Click(); }); });
+    connect(Zebra1, &QAction::triggered, this, [this] { guarded([this] { Zebra1Click(); }); });
 }
 
 bool TForm1::isWindowShortcut(const QKeyEvent* key) const {
@@ -139,6 +142,36 @@ void TForm1::Loupe1Click() {
     loupe_->show();
     // Its size settles, and on some window systems its frame is known, once it is shown.
     placeLoupe();
+}
+
+void TForm1::Zebra1Click() {
+    zebra_->setOn(Zebra1->isChecked());
+    showZebra();
+    Image1->viewport()->update();
+}
+
+void TForm1::showZebra() {
+    switch (reference_->shown()) {
+        case ReferenceView::Shown::File:
+            zebra_->frameShown(pixelFormat(frameOrder()), frameBytes(), FrameWidth, FrameHeight);
+            break;
+        case ReferenceView::Shown::Reference: {
+            // The reference's frame is read at the size and format of the file's.
+            const ReferenceFrame& reference = reference_->frame();
+            if (reference.width() != FrameWidth || reference.height() != FrameHeight) {
+                zebra_->noFrame();
+                break;
+            }
+            zebra_->frameShown(pixelFormat(frameOrder()), reference.bytes(), FrameWidth,
+                               FrameHeight);
+            break;
+        }
+        case ReferenceView::Shown::Difference:
+            // The difference picture's greys stand for the distance between two frames, not for
+            // samples of either: levels out of range in either frame say nothing there.
+            zebra_->noFrame();
+            break;
+    }
 }
 
 void TForm1::updateLoupe() {
