@@ -9,12 +9,14 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "picture/bitmap.h"
 #include "viewer/colour_matrix_view.h"
 #include "viewer/frame_sequence_view.h"
 #include "viewer/loupe_window.h"
@@ -120,6 +122,7 @@ class ZebraTest : public WindowFixture {
     void setting();
     void stripesAtEachZoom_data();
     void stripesAtEachZoom();
+    void stripesMeetAcrossScrolling();
     void loupeAndSavedPictureKeepTrueColours();
     void followsTheFrameOnShow();
     void followsPlayback();
@@ -265,6 +268,48 @@ void ZebraTest::stripesAtEachZoom() {
     const QPoint at = form.Image1->viewport()->mapTo(&form, QPoint(0, 0));
     QCOMPARE(pixelsOf(store->copy(QRect(at, shown))), pixels);
     QVERIFY(recorders_->log.empty());
+}
+
+// The stripes keep to the picture's own shown pixels: after a scroll, the part moved on screen and
+// the part painted anew join up.
+void ZebraTest::stripesMeetAcrossScrolling() {
+    QWidget window;
+    window.resize(40, 30);
+    auto* widget = new tintora::PictureWidget(&window);
+    widget->setRoom(QSize(40, 30));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A 64 x 64 frame of Y 0 throughout, every pixel out of range.
+    const Bytes frame(64 * 64, 0);
+    tintora::RangeMask mask;
+    mask.measure(tintora::pixelFormat(PixelOrder::Y800), frame.data(), 64, 64);
+    widget->swapZebraMask(mask);
+    tintora::Bitmap bitmap(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        std::fill_n(bitmap.row(y), 64 * 3, std::uint8_t{128});
+    }
+    widget->setPicture(bitmap);
+    const QSize view = widget->viewport()->size();
+    QVERIFY(view.width() < 64 && view.height() < 64);
+
+    const auto* store = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+    QVERIFY(store != nullptr);
+    const auto painted = [&] {
+        const QPoint at = widget->viewport()->mapTo(&window, QPoint(0, 0));
+        const QPoint scroll = widget->scrollPosition();
+        int wrong = 0;
+        for (int y = 0; y < view.height(); ++y) {
+            for (int x = 0; x < view.width(); ++x) {
+                wrong +=
+                    store->pixel(at.x() + x, at.y() + y) != stripe(scroll.x() + x, scroll.y() + y);
+            }
+        }
+        return wrong;
+    };
+    QCOMPARE(painted(), 0);
+    widget->setScrollPosition(QPoint(7, 5));
+    QCOMPARE(widget->scrollPosition(), QPoint(7, 5));
+    QTRY_COMPARE(painted(), 0);
 }
 
 // The stripes are only painted: the picture's copy, the loupe and the saved picture keep the
