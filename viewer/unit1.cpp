@@ -16,6 +16,7 @@
 #include "picture/bmp_file.h"
 #include "settings/settings_file.h"
 #include "viewer/loupe_window.h"
+#include "viewer/tool_placement.h"
 
 namespace tintora {
 
@@ -155,6 +156,8 @@ void TForm1::FormCreate() {
     playback_->setRate(playRateFromSetting(SettingsFile->readString(kViewSection, "RATE", ""))
                            .value_or(PlayRateId::File));
     playback_->setLoop(SettingsFile->readString(kViewSection, "LOOP", "") == "1");
+    scope_->setKind(scopeKindFromSetting(SettingsFile->readString(kViewSection, "SCOPE", ""))
+                        .value_or(ScopeKind::Histogram));
     zebra_->setOn(SettingsFile->readString(kViewSection, "ZEBRA", "") == "1");
 
     FrameHeight = strToInt(text(Edit_Height));
@@ -183,6 +186,8 @@ void TForm1::FormClose() {
         SettingsFile->writeString(kViewSection, "RATE",
                                   std::string(playRate(playback_->rate()).settingsValue));
         SettingsFile->writeString(kViewSection, "LOOP", playback_->loop() ? "1" : "0");
+        SettingsFile->writeString(kViewSection, "SCOPE",
+                                  std::string(scopeKind(scope_->kind()).settingsValue));
         SettingsFile->writeString(kViewSection, "ZEBRA", zebra_->on() ? "1" : "0");
         SettingsFile.reset();
     }
@@ -251,10 +256,7 @@ QPoint TForm1::keptInside(const QRect& frame, const QRect& available) {
 }
 
 QMargins TForm1::frameMargins() const {
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    return marginsOf(*this);
 }
 
 bool TForm1::event(QEvent* event) {
@@ -305,6 +307,7 @@ bool TForm1::loadShownFrame() {
         updateSaveEnabled();
         sequence_->cleared();
         reference_->cleared();
+        scope_->refresh();
         return false;
     }
     showLoadedFrame();
@@ -343,6 +346,7 @@ void TForm1::ShowFrame() {
         std::unique_ptr<Bitmap> bitmap = MakeBitmap(shownPicture(), FrameWidth, FrameHeight);
         Image1->setPicture(*bitmap);
     }
+    scope_->refresh();
 
     lockSize();
 }

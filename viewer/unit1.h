@@ -20,6 +20,7 @@
 #include "viewer/picture_widget.h"
 #include "viewer/playback_view.h"
 #include "viewer/reference_view.h"
+#include "viewer/scope_view.h"
 #include "viewer/strip_labels.h"
 #include "viewer/texts/window_texts.h"
 #include "viewer/ui_services.h"
@@ -128,6 +129,10 @@ class TForm1 : public QMainWindow, public FrameState {
     void StopCompare1Click();
     bool CompareKeyDown(int key);  // Qt::Key_R or Qt::Key_D
     ReferenceView& reference() { return *reference_; }
+
+    // The scope (its item follows the loupe's in the view menu): a tool window with a histogram,
+    // waveform, RGB parade or vectorscope of the frame on show and its statistics line.
+    ScopeView& scope() { return *scope_; }
 
     // Playback (unit1_playback.cpp): the menu after the view menu plays the frames of the file on
     // show, or the files of its folder, showing each through the path a step takes.
@@ -241,6 +246,11 @@ class TForm1 : public QMainWindow, public FrameState {
     void updateLoupe();  // view menu
     // Puts the loupe beside the window, within the screen.
     void placeLoupe();  // view menu
+    // Puts a tool window beside the window, within the screen, on the other side from
+    // otherTool when there is room.
+    void placeTool(QWidget& tool, const QWidget* otherTool);  // view menu
+    // The frame whose picture is on show, for the scope.
+    std::optional<ScopeFrame> scopeFrame() const;  // view menu
     // Places the open loupe again where its frame has changed since it was placed.
     void loupeFrameChanged();  // view menu
 
@@ -262,6 +272,7 @@ class TForm1 : public QMainWindow, public FrameState {
     std::unique_ptr<StripLabels> strip_;
     std::unique_ptr<FrameSequenceView> sequence_;
     std::unique_ptr<ColourMatrixView> matrix_;
+    std::unique_ptr<ScopeView> scope_;
     std::unique_ptr<ReferenceView> reference_;
     std::unique_ptr<ZebraView> zebra_;
     // Last, so that playback's workers stop before anything else goes.

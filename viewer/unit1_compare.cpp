@@ -115,6 +115,7 @@ void TForm1::showPicture() {
     showZebra();
     const std::unique_ptr<Bitmap> bitmap = MakeBitmap(shownPicture(), FrameWidth, FrameHeight);
     Image1->setPicture(*bitmap);
+    scope_->refresh();
 }
 
 }  // namespace tintora

@@ -1,4 +1,5 @@
-// The view menu of the main window: zoom steps, fitting to the screen, the loupe and the zebra.
+// The view menu of the main window: zoom steps, fitting to the screen, the loupe, the scope and
+// the zebra.
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,21 +11,11 @@
 
 #include "format/pixel_sample.h"
 #include "viewer/loupe_window.h"
+#include "viewer/scope_view.h"
+#include "viewer/tool_placement.h"
 #include "viewer/unit1.h"
 
 namespace tintora {
-
-namespace {
-
-// The widths of a top-level window's frame on each side, title bar included.
-QMargins marginsOf(const QWidget& window) {
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
-
-}  // namespace
 
 // The view menu: every item of it is made here, in menu order, and connected to its handler.
 void TForm1::buildViewMenu() {
@@ -42,6 +33,13 @@ void TForm1::buildViewMenu() {
     Loupe1 = View1->addAction(QStringLiteral("ルーペ(&L)"));
     Loupe1->setCheckable(true);
     Loupe1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    scope_ = std::make_unique<ScopeView>(
+        View1, this,
+        ScopeView::Hooks{[this] { return scopeFrame(); },
+                         [this](QWidget& window) {
+                             placeTool(window,
+                                       loupe_ != nullptr && loupe_->isVisible() ? loupe_ : nullptr);
+                         }});
     Zebra1 = View1->addAction(QStringLiteral("範囲外を表示(&Z)"));
     Zebra1->setCheckable(true);
 
@@ -209,37 +207,35 @@ void TForm1::updateLoupe() {
 }
 
 void TForm1::placeLoupe() {
-    constexpr int kGap = 8;
-    const QRect window = frameGeometry();
-    const QRect available = screen()->availableGeometry();
     loupe_->adjustSize();
     loupeMargins_ = marginsOf(*loupe_);
-    const QSize size = loupe_->frameGeometry().size();
-    // Beside the window, right or left, where the screen has room for the whole loupe.
-    const int right = window.right() + 1 + kGap;
-    const int left = window.left() - kGap - size.width();
-    const int besideTop = keptInside(QRect(window.topLeft(), size), available).y();
-    if (right + size.width() <= available.right() + 1) {
-        loupe_->move(right, besideTop);
-        return;
-    }
-    if (left >= available.left()) {
-        loupe_->move(left, besideTop);
-        return;
-    }
-    // Otherwise in the bottom-right corner of the screen, over the picture perhaps but never over
-    // the window's title, menu bar or strip: above them where there is room, else below them.
-    const QRect loupe(
-        QPoint(available.right() + 1 - size.width(), available.bottom() + 1 - size.height()), size);
+    placeTool(*loupe_,
+              scope_->isOpen() && scope_->window()->isVisible() ? scope_->window() : nullptr);
+}
+
+void TForm1::placeTool(QWidget& tool, const QWidget* otherTool) {
+    const QRect window = frameGeometry();
     const int stripBottom = geometry().top() + centralWidget()->y() + Image1->y() - 1;
     const QRect head(window.left(), window.top(), window.width(), stripBottom + 1 - window.top());
-    int top = loupe.top();
-    if (loupe.intersects(head)) {
-        top = head.top() - kGap - size.height() >= available.top()
-                  ? head.top() - kGap - size.height()
-                  : head.bottom() + 1 + kGap;
+    tool.move(besideWindow(
+        window, screen()->availableGeometry(), tool.frameGeometry().size(), head,
+        otherTool != nullptr ? std::optional<QRect>(otherTool->frameGeometry()) : std::nullopt));
+}
+
+std::optional<ScopeFrame> TForm1::scopeFrame() const {
+    if (FrameBuffer == nullptr) {
+        return std::nullopt;
     }
-    loupe_->move(std::max(available.left(), loupe.left()), top);
+    const PixelFormat& format = pixelFormat(frameOrder());
+    const ColourMatrix& matrix = matrix_->matrix();
+    // Under R the reference's frame is on show; the difference picture under D holds no samples
+    // of its own, so the scope keeps to the file's frame then.
+    const ReferenceFrame& reference = reference_->frame();
+    if (reference_->shown() == ReferenceView::Shown::Reference && reference.holdsFrame()) {
+        return ScopeFrame{&format,         &matrix,    reference.bytes(),
+                          reference.rgb(), FrameWidth, FrameHeight};
+    }
+    return ScopeFrame{&format, &matrix, frameBytes(), FrameBuffer, FrameWidth, FrameHeight};
 }
 
 void TForm1::loupeFrameChanged() {

@@ -149,17 +149,17 @@ void PlaybackTest::settings_data() {
     QTest::addColumn<PlayRateId>("rate");
     QTest::addColumn<bool>("loop");
     QTest::addColumn<QString>("written");
-    QTest::newRow("missing") << "" << PlayRateId::File << false << "RATE=FILE,LOOP=0,ZEBRA=0";
+    QTest::newRow("missing") << "" << PlayRateId::File << false << "RATE=FILE,LOOP=0";
     QTest::newRow("max, loop") << "RATE=MAX\nLOOP=1\n"
-                               << PlayRateId::Max << true << "RATE=MAX,LOOP=1,ZEBRA=0";
+                               << PlayRateId::Max << true << "RATE=MAX,LOOP=1";
     QTest::newRow("29.97") << "RATE=29.97\nLOOP=0\n"
-                           << PlayRateId::R2997 << false << "RATE=29.97,LOOP=0,ZEBRA=0";
+                           << PlayRateId::R2997 << false << "RATE=29.97,LOOP=0";
     QTest::newRow("23.976") << "RATE=23.976\n"
-                            << PlayRateId::R23976 << false << "RATE=23.976,LOOP=0,ZEBRA=0";
+                            << PlayRateId::R23976 << false << "RATE=23.976,LOOP=0";
     QTest::newRow("unknown values") << "RATE=fast\nLOOP=yes\n"
-                                    << PlayRateId::File << false << "RATE=FILE,LOOP=0,ZEBRA=0";
+                                    << PlayRateId::File << false << "RATE=FILE,LOOP=0";
     QTest::newRow("menu text") << "RATE=最大\nLOOP=2\n"
-                               << PlayRateId::File << false << "RATE=FILE,LOOP=0,ZEBRA=0";
+                               << PlayRateId::File << false << "RATE=FILE,LOOP=0";
 }
 
 // RATE and LOOP are read into the menu and written after the keys already in [VIEW].
@@ -176,7 +176,8 @@ void PlaybackTest::settings() {
     const qsizetype view = lines.indexOf(QStringLiteral("[VIEW]"));
     QVERIFY(view >= 0);
     const QStringList viewKeys = lines.mid(view + 1);
-    QCOMPARE(viewKeys.join(QLatin1Char(',')), "ORDER=UYVY,MATRIX=FIXED," + written);
+    QCOMPARE(viewKeys.join(QLatin1Char(',')),
+             "ORDER=UYVY,MATRIX=FIXED," + written + ",SCOPE=HIST,ZEBRA=0");
 }
 
 void PlaybackTest::rateLabel_data() {

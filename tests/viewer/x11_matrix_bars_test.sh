@@ -10,6 +10,7 @@ set -euo pipefail
 program=$1
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/bt709_bars.sh"
 need Xvfb
 need xdotool
 need xwininfo
@@ -17,20 +18,6 @@ need xwd
 need od
 need perl
 
-# The bars, 64 pixels wide each: name, the 8-bit Y, Cb and Cr of BT.709's 75 % bars, and R G B
-# under BT.709 limited range, floor(255 x value + 1/2) clamped (for yellow: y = 152/219,
-# u = -84/224, v = 8/224; R = y + 1.5748v gives 191.83, G = y + 0.187324 x 0.375 -
-# 0.468124 x 8/224 gives 191.14, B = y - 1.8556 x 0.375 gives 0.045).
-bars=(
-    "white   180 128 128  191 191 191"
-    "yellow  168  44 136  191 191   0"
-    "cyan    145 147  44    0 191 190"
-    "green   133  63  52    0 191   0"
-    "magenta  63 193 204  191   0 192"
-    "red      51 109 212  191   0   1"
-    "blue     28 212 120    0   0 191"
-    "black    16 128 128    0   0   0"
-)
 width=512
 height=64
 
@@ -54,18 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# One UYVY row of the bars, then the frame of $height such rows.
-row=
-for bar in "${bars[@]}"; do
-    read -r _ y cb cr _ <<<"$bar"
-    group=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' "$cb" "$y" "$cr" "$y")
-    for ((g = 0; g < width / 8 / 2; g++)); do
-        row+=$group
-    done
-done
-for ((r = 0; r < height; r++)); do
-    printf '%b' "$row"
-done >"$work/bars.yuv"
+write_uyvy_bars "$work/bars.yuv" "$height"
 
 # The same bars as "Y Cb Cr" lines, one for each bar, for the writers below.
 samples=$(for bar in "${bars[@]}"; do
@@ -124,22 +100,6 @@ start_viewer() {
     viewer=$!
 }
 
-# The 32-bit big-endian field at a byte offset of a file.
-field() {
-    od -An -tu1 -j "$2" -N 4 "$1" | awk '{print (($1 * 256 + $2) * 256 + $3) * 256 + $4}'
-}
-
-# "R G B" of the pixel at (x, y) of a window dump made by xwd: a 24-bit TrueColor dump, pixels of
-# 32 bits stored least significant byte first (blue, green, red), as Xvfb makes it.
-pixel_of() {
-    local dump=$1 x=$2 y=$3 header colours line start
-    header=$(field "$dump" 0)
-    colours=$(field "$dump" 76)
-    line=$(field "$dump" 48)
-    start=$((header + colours * 12 + y * line + x * 4))
-    od -An -tu1 -j "$start" -N 3 "$dump" | awk '{print $3, $2, $1}'
-}
-
 # The bars as they reach the screen, read from the bottom rows of the window, which the picture
 # fills: "name R G B" for each, once the picture is drawn.
 shown_bars() {
@@ -147,8 +107,7 @@ shown_bars() {
     window=$(xdotool search --onlyvisible --classname '^tintora$' 2>/dev/null | head -n 1)
     [ -n "$window" ] || return 0
     xwd -silent -id "$window" >"$dump" 2>/dev/null || return 0
-    if [ "$(field "$dump" 44)" != 32 ] || [ "$(field "$dump" 28)" != 0 ] ||
-        [ "$(field "$dump" 56)" != 16711680 ]; then
+    if ! dump_layout_known "$dump"; then
         echo "unexpected dump layout"
         return 0
     fi

@@ -22,6 +22,7 @@
 #include "viewer/loupe_window.h"
 #include "viewer/playback_view.h"
 #include "viewer/reference_view.h"
+#include "viewer/scope_view.h"
 #include "window_fixture.h"
 
 using tintora::ColourMatrixId;
@@ -164,13 +165,14 @@ QString ZebraTest::stripedPixels() const {
     return text;
 }
 
-// "範囲外を表示(&Z)" comes right after "ルーペ(&L)", checkable and unchecked.
+// "範囲外を表示(&Z)" follows "ルーペ(&L)" and the scope's item, checkable and unchecked.
 void ZebraTest::menuItemAfterTheLoupe() {
     TForm1& form = showWithSize(2, 1);
     const QList<QAction*> items = form.View1->actions();
     const qsizetype loupe = items.indexOf(form.Loupe1);
     QVERIFY(loupe >= 0);
-    QCOMPARE(items.value(loupe + 1), form.Zebra1);
+    QCOMPARE(items.value(loupe + 1), form.scope().item());
+    QCOMPARE(items.value(loupe + 2), form.Zebra1);
     QCOMPARE(form.Zebra1->text(), QStringLiteral("範囲外を表示(&Z)"));
     QVERIFY(form.Zebra1->isCheckable());
     QVERIFY(!form.Zebra1->isChecked());
@@ -189,14 +191,15 @@ void ZebraTest::setting_data() {
     QTest::newRow("turned off") << "ZEBRA=1\n" << true << true << "0";
 }
 
-// ZEBRA is read into the item at start and written at close, right after LOOP.
+// ZEBRA is read into the item at start and written at close, after the other keys of [VIEW].
 void ZebraTest::setting() {
     QFETCH(QString, stored);
     QFETCH(bool, on);
     QFETCH(bool, click);
     QFETCH(QString, written);
     TForm1& form = showWithSize(
-        2, 1, "[VIEW]\nORDER=UYVY\nMATRIX=FIXED\nRATE=FILE\nLOOP=0\n" + stored.toStdString());
+        2, 1,
+        "[VIEW]\nORDER=UYVY\nMATRIX=FIXED\nRATE=FILE\nLOOP=0\nSCOPE=HIST\n" + stored.toStdString());
     QCOMPARE(form.Zebra1->isChecked(), on);
     if (click) {
         form.Zebra1->trigger();
@@ -206,7 +209,7 @@ void ZebraTest::setting() {
     const qsizetype view = lines.indexOf(QStringLiteral("[VIEW]"));
     QVERIFY(view >= 0);
     QCOMPARE(lines.mid(view + 1).join(QLatin1Char(',')),
-             "ORDER=UYVY,MATRIX=FIXED,RATE=FILE,LOOP=0,ZEBRA=" + written);
+             "ORDER=UYVY,MATRIX=FIXED,RATE=FILE,LOOP=0,SCOPE=HIST,ZEBRA=" + written);
 }
 
 void ZebraTest::stripesAtEachZoom_data() {

@@ -132,6 +132,7 @@ void ZoomTest::viewMenuItems() {
                                       form.ZoomFit1,
                                       form.N2,
                                       form.Loupe1,
+                                      form.scope().item(),
                                       form.Zebra1,
                                       form.sequence().separator(),
                                       form.sequence().orderMenu()->menuAction(),

@@ -1,0 +1,172 @@
+// Tests the scopes' counts against hand-worked frames in 8-bit, 10-bit and luma-only formats, the
+// waveforms' column groups, and the vectorscope's colour-bar targets under each matrix.
+#include "analysis/scope_counts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tintora {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The nonzero bins of a count array, bin -> count.
+std::map<std::size_t, std::uint32_t> nonzero(const std::vector<std::uint32_t>& counts) {
+    std::map<std::size_t, std::uint32_t> bins;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] != 0) {
+            bins[i] = counts[i];
+        }
+    }
+    return bins;
+}
+
+// A 4 x 2 UYVY frame: row 0 Y 16 100 200 235 with (Cb, Cr) (90, 240) then (16, 146); row 1 Y
+// 16 16 255 0 with (128, 128) twice. Its "conversion on show" is made up by hand, as the
+// counts take whatever R, G, B they are given.
+const Bytes kUyvy = {90, 16, 240, 100, 16, 200, 146, 235, 128, 16, 128, 16, 128, 255, 128, 0};
+const Bytes kRgb = {255, 0, 0, 255, 0, 0, 10,  20,  30,  10, 20, 31,
+                    0,   0, 0, 0,   0, 0, 255, 255, 255, 1,  2,  3};
+
+TEST(ScopeCounts, CountsAnEightBitFrameInEveryPart) {
+    const FrameAnalyser analyser(pixelFormat(PixelOrder::Uyvy), kFixedCoefficients, kAllScopeCounts,
+                                 2);
+    const FrameAnalysis analysis = analyser.analyse(kUyvy.data(), kRgb.data(), 4, 2);
+    const ScopeCounts& counts = analysis.scopes;
+    EXPECT_EQ(counts.depth, 8);
+    EXPECT_EQ(counts.columns, 2);
+    ASSERT_EQ(counts.lumaHistogram.size(), 256u);
+    EXPECT_EQ(nonzero(counts.lumaHistogram),
+              (std::map<std::size_t, std::uint32_t>{
+                  {0, 1}, {16, 3}, {100, 1}, {200, 1}, {235, 1}, {255, 1}}));
+    EXPECT_EQ(nonzero(counts.rgbHistogram[0]),
+              (std::map<std::size_t, std::uint32_t>{{0, 2}, {1, 1}, {10, 2}, {255, 3}}));
+    EXPECT_EQ(nonzero(counts.rgbHistogram[2]),
+              (std::map<std::size_t, std::uint32_t>{{0, 4}, {3, 1}, {30, 1}, {31, 1}, {255, 1}}));
+    // Columns 0 and 1 make group 0, columns 2 and 3 group 1.
+    EXPECT_EQ(
+        nonzero(counts.lumaWaveform),
+        (std::map<std::size_t, std::uint32_t>{
+            {16, 3}, {100, 1}, {256 + 200, 1}, {256 + 235, 1}, {256 + 255, 1}, {256 + 0, 1}}));
+    EXPECT_EQ(nonzero(counts.rgbWaveform[1]),
+              (std::map<std::size_t, std::uint32_t>{
+                  {0, 4}, {256 + 20, 2}, {256 + 255, 1}, {256 + 2, 1}}));
+    // Each pixel counts at its pair's (Cb, Cr).
+    EXPECT_EQ(nonzero(counts.vectorscope),
+              (std::map<std::size_t, std::uint32_t>{
+                  {240 * 256 + 90, 2}, {146 * 256 + 16, 2}, {128 * 256 + 128, 4}}));
+    EXPECT_EQ(analysis.statistics.pixels, 8u);
+    EXPECT_EQ(analysis.statistics.y.maximum, 255);
+}
+
+// 16-bit little-endian words.
+Bytes words(const std::vector<int>& values) {
+    Bytes bytes;
+    for (const int v : values) {
+        bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    return bytes;
+}
+
+TEST(ScopeCounts, BinsTenBitSamplesByFoursOnTheScopesOnly) {
+    // A 2 x 2 I010 frame: Y 64 940 / 1023 3, one chroma pair (Cb 1023, Cr 512).
+    const Bytes frame = [] {
+        Bytes bytes = words({64, 940, 1023, 3});
+        const Bytes chroma = words({1023, 512});
+        bytes.insert(bytes.end(), chroma.begin(), chroma.end());
+        return bytes;
+    }();
+    const Bytes rgb(12, 7);
+    const FrameAnalyser analyser(pixelFormat(PixelOrder::I010), kFixedCoefficients, kAllScopeCounts,
+                                 512);
+    const ScopeCounts counts = analyser.analyse(frame.data(), rgb.data(), 2, 2).scopes;
+    EXPECT_EQ(counts.depth, 10);
+    EXPECT_EQ(counts.columns, 2);
+    ASSERT_EQ(counts.lumaHistogram.size(), 1024u);
+    EXPECT_EQ(nonzero(counts.lumaHistogram),
+              (std::map<std::size_t, std::uint32_t>{{3, 1}, {64, 1}, {940, 1}, {1023, 1}}));
+    EXPECT_EQ(nonzero(counts.lumaWaveform), (std::map<std::size_t, std::uint32_t>{
+                                                {16, 1}, {255, 1}, {256 + 235, 1}, {256 + 0, 1}}));
+    EXPECT_EQ(nonzero(counts.vectorscope),
+              (std::map<std::size_t, std::uint32_t>{{128 * 256 + 255, 4}}));
+    EXPECT_EQ(nonzero(counts.rgbHistogram[0]), (std::map<std::size_t, std::uint32_t>{{7, 4}}));
+}
+
+TEST(ScopeCounts, GathersOnlyTheAskedForPartsAndNoVectorscopeWithoutChroma) {
+    const Bytes frame = {16, 235, 50, 60};  // a 2 x 2 Y800 frame
+    const Bytes rgb(12, 0);
+    const FrameAnalyser analyser(pixelFormat(PixelOrder::Y800), kFixedCoefficients,
+                                 kWaveformCounts | kVectorscopeCounts, 512);
+    const ScopeCounts counts = analyser.analyse(frame.data(), rgb.data(), 2, 2).scopes;
+    EXPECT_TRUE(counts.lumaHistogram.empty());
+    EXPECT_TRUE(counts.rgbHistogram[0].empty());
+    EXPECT_TRUE(counts.rgbWaveform[0].empty());
+    EXPECT_TRUE(counts.vectorscope.empty());
+    EXPECT_EQ(nonzero(counts.lumaWaveform), (std::map<std::size_t, std::uint32_t>{
+                                                {16, 1}, {50, 1}, {256 + 235, 1}, {256 + 60, 1}}));
+}
+
+struct ColumnCase {
+    std::string name;
+    std::int32_t width;
+    int scopeWidth;
+    int columns;
+};
+
+class WaveformColumns : public testing::TestWithParam<ColumnCase> {};
+
+TEST_P(WaveformColumns, GroupsColumnsOnlyWhenTheFrameIsWider) {
+    EXPECT_EQ(waveformColumns(GetParam().width, GetParam().scopeWidth), GetParam().columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WaveformColumns,
+                         testing::Values(ColumnCase{"narrower", 100, 512, 100},
+                                         ColumnCase{"as_wide", 512, 512, 512},
+                                         ColumnCase{"wider", 3840, 512, 512},
+                                         ColumnCase{"empty", 0, 512, 1}),
+                         [](const auto& info) { return info.param.name; });
+
+struct TargetCase {
+    std::string name;
+    ColourMatrixId matrix;
+    double level;
+    BarColour bar;
+    double cb;
+    double cr;
+};
+
+class BarTargets : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(BarTargets, FallWhereTheMatrixPutsTheBars) {
+    const TargetCase& c = GetParam();
+    const ChromaPoint point =
+        colourBarTargets(colourMatrix(c.matrix), c.level)[static_cast<std::size_t>(c.bar)];
+    EXPECT_NEAR(point.cb, c.cb, 1e-3);
+    EXPECT_NEAR(point.cr, c.cr, 1e-3);
+}
+
+// Worked by hand from Cb = 128 + C (B' - Y') / (2 (1 - Kb)), Cr = 128 + C (R' - Y') / (2 (1 - Kr)).
+INSTANTIATE_TEST_SUITE_P(Matrices, BarTargets,
+                         testing::Values(TargetCase{"fixed_as_bt601_red", ColourMatrixId::Fixed,
+                                                    1.0, BarColour::Red, 90.203, 240},
+                                         TargetCase{"bt601_red", ColourMatrixId::Bt601Limited, 1.0,
+                                                    BarColour::Red, 90.203, 240},
+                                         TargetCase{"bt601_yellow", ColourMatrixId::Bt601Limited,
+                                                    1.0, BarColour::Yellow, 16, 146.214},
+                                         TargetCase{"bt601_yellow_75", ColourMatrixId::Bt601Limited,
+                                                    0.75, BarColour::Yellow, 44, 141.660},
+                                         TargetCase{"bt709_cyan_75", ColourMatrixId::Bt709Limited,
+                                                    0.75, BarColour::Cyan, 147.248, 44},
+                                         TargetCase{"bt709_full_blue", ColourMatrixId::Bt709Full,
+                                                    1.0, BarColour::Blue, 255.5, 116.309},
+                                         TargetCase{"bt2020_green", ColourMatrixId::Bt2020Limited,
+                                                    1.0, BarColour::Green, 47.277, 25.008}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tintora
