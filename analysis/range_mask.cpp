@@ -126,9 +126,12 @@ std::uint8_t markRow(const PixelFormat& format, const FrameWalk& walk, const std
     // Each chroma sample pair once, for all the pixels it covers.
     for (std::size_t x = first; x < last; x += kCell) {
         const std::size_t cx = x >> ShiftX;
-        const auto chromaOut = static_cast<std::uint8_t>(
-            (read(cbRow, cbOffset + cx * cbStep) - bounds.chromaLow > bounds.chromaSpan) |
-            (read(crRow, crOffset + cx * crStep) - bounds.chromaLow > bounds.chromaSpan));
+        // Or-ed as numbers rather than tested in turn: random samples would defeat a branch.
+        const unsigned cbOut =
+            read(cbRow, cbOffset + cx * cbStep) - bounds.chromaLow > bounds.chromaSpan;
+        const unsigned crOut =
+            read(crRow, crOffset + cx * crStep) - bounds.chromaLow > bounds.chromaSpan;
+        const auto chromaOut = static_cast<std::uint8_t>(cbOut | crOut);
         const std::size_t end = std::min(x + kCell, last);
         for (std::size_t p = x; p < end; ++p) {
             out[p] = chromaOut | lumaOut(p);
