@@ -301,6 +301,10 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     const QRect source = covered.translated(scroll);
+    if (zebra_.active(picture_.size())) {
+        paintWithZebra(painter, covered, source);
+        return;
+    }
     if (zoom_.reduced) {
         painter.drawImage(covered.topLeft(), reduced_, source);
         return;
@@ -329,6 +333,41 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     writeMagnified(source.topLeft(), covered.size(),
                    reinterpret_cast<std::uint32_t*>(scratch_.bits()), pixelStride(scratch_));
     painter.drawImage(covered.topLeft(), scratch_, QRect(QPoint(0, 0), covered.size()));
+}
+
+void PictureWidget::paintWithZebra(QPainter& painter, QRect covered, QRect source) {
+    std::uint32_t* out = directPixels(painter, covered);
+    const bool direct = out != nullptr;
+    std::size_t outStride = 0;
+    if (direct) {
+        outStride = pixelStride(*static_cast<const QImage*>(painter.paintEngine()->paintDevice()));
+    } else {
+        if (scratch_.width() < covered.width() || scratch_.height() < covered.height()) {
+            scratch_ = imageAllocator(covered.size().expandedTo(scratch_.size()));
+        }
+        if (scratch_.isNull()) {
+            // No memory for the region now: leave it blank rather than fail inside a paint.
+            painter.fillRect(covered, palette().window());
+            return;
+        }
+        out = reinterpret_cast<std::uint32_t*>(scratch_.bits());
+        outStride = pixelStride(scratch_);
+    }
+    if (zoom_.reduced) {
+        const auto* reduced = reinterpret_cast<const std::uint32_t*>(reduced_.constBits());
+        const std::size_t stride = pixelStride(reduced_);
+        for (int row = 0; row < covered.height(); ++row) {
+            std::copy_n(
+                reduced + stride * static_cast<std::size_t>(source.top() + row) + source.left(),
+                covered.width(), out + outStride * static_cast<std::size_t>(row));
+        }
+    } else {
+        writeMagnified(source.topLeft(), covered.size(), out, outStride);
+    }
+    zebra_.paint(out, outStride, source.topLeft(), covered.size(), zoom_);
+    if (!direct) {
+        painter.drawImage(covered.topLeft(), scratch_, QRect(QPoint(0, 0), covered.size()));
+    }
 }
 
 void PictureWidget::writeMagnified(QPoint source, QSize size, std::uint32_t* out,

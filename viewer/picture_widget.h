@@ -10,6 +10,7 @@
 
 #include "base/task_thread.h"
 #include "decode/sliced_decode.h"
+#include "viewer/zebra_stripes.h"
 #include "viewer/zoom_state.h"
 
 class QPainter;
@@ -46,6 +47,13 @@ class PictureWidget : public QAbstractScrollArea {
     // The copy on show, frame pixel for frame pixel, as Format_RGB32 (null before the first
     // picture).
     const QImage& picture() const { return picture_; }
+
+    // The frame pixels out of range, striped over the picture on screen while the mask has the
+    // picture's size; the picture's copy keeps its true colours. Takes `mask`, giving back the one
+    // held before (its storage may serve the next frame); painted from the next paint on, so that
+    // a mask set before a new picture is shown with it.
+    void swapZebraMask(RangeMask& mask) { zebra_.swapMask(mask); }
+    const RangeMask& zebraMask() const { return zebra_.mask(); }
 
     // Shows the picture at `level` from now on, resizing itself and repainting. Throws
     // std::bad_alloc when the reduced copy cannot be allocated.
@@ -109,6 +117,10 @@ class PictureWidget : public QAbstractScrollArea {
     // Writes the shown pixels of `size` from `source` (in shown pixels) at the zoom to `out`, a
     // large region in two bands at once, one on the band thread.
     void writeMagnified(QPoint source, QSize size, std::uint32_t* out, std::size_t outStride);
+    // Paints the shown pixels of `covered` (in viewport coordinates; `source` in shown pixels)
+    // with the zebra's stripes over them, into the backing store where it can, else through
+    // scratch_.
+    void paintWithZebra(QPainter& painter, QRect covered, QRect source);
     // Makes picture_ an image of `size` of its own, keeping it when it is one already.
     void preparePicture(QSize size);
     // Shows picture_ as it now is: its reduced copy, size, scroll bars and a repaint at once.
@@ -125,6 +137,7 @@ class PictureWidget : public QAbstractScrollArea {
     QImage reduced_;
     // The magnified region of the last paint, reused while it is large enough.
     QImage scratch_;
+    ZebraStripes zebra_;
     // Writes the first band of a large region while the paint writes the second.
     TaskThread bandThread_;
     ZoomLevel zoom_{1, false};

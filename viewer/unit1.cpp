@@ -90,6 +90,7 @@ void TForm1::buildComponents() {
     Image1 = new PictureWidget(client);
     Image1->setGeometry(0, 24, 400, 300);
     connect(Image1, &PictureWidget::pointerMoved, this, [this] { updateLoupe(); });
+    zebra_ = std::make_unique<ZebraView>(Zebra1, *Image1);
     connect(Image1, &PictureWidget::zoomStepRequested, this, [this](int steps, QPoint at) {
         guarded([this, steps, at] { changeZoom(zoom_.index() + steps, at); });
     });
@@ -157,6 +158,7 @@ void TForm1::FormCreate() {
     playback_->setLoop(SettingsFile->readString(kViewSection, "LOOP", "") == "1");
     scope_->setKind(scopeKindFromSetting(SettingsFile->readString(kViewSection, "SCOPE", ""))
                         .value_or(ScopeKind::Histogram));
+    zebra_->setOn(SettingsFile->readString(kViewSection, "ZEBRA", "") == "1");
 
     FrameHeight = strToInt(text(Edit_Height));
     FrameWidth = strToInt(text(Edit_Width));
@@ -186,6 +188,7 @@ void TForm1::FormClose() {
         SettingsFile->writeString(kViewSection, "LOOP", playback_->loop() ? "1" : "0");
         SettingsFile->writeString(kViewSection, "SCOPE",
                                   std::string(scopeKind(scope_->kind()).settingsValue));
+        SettingsFile->writeString(kViewSection, "ZEBRA", zebra_->on() ? "1" : "0");
         SettingsFile.reset();
     }
     FreeFrameBuffer();
@@ -336,6 +339,8 @@ void TForm1::ShowFrame() {
     // own frame is in the picture's copy already, which the load filled; were it not so, a bitmap
     // gives it.
     compareWithReference();
+    // The zebra's mask first, so that the picture is painted with it at once.
+    showZebra();
     if (reference_->shown() != ReferenceView::Shown::File ||
         !Image1->showDecodedPicture(FrameWidth, FrameHeight)) {
         std::unique_ptr<Bitmap> bitmap = MakeBitmap(shownPicture(), FrameWidth, FrameHeight);

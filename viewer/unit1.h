@@ -24,6 +24,7 @@
 #include "viewer/strip_labels.h"
 #include "viewer/texts/window_texts.h"
 #include "viewer/ui_services.h"
+#include "viewer/zebra_view.h"
 #include "viewer/zoom_state.h"
 
 class QAction;
@@ -79,6 +80,7 @@ class TForm1 : public QMainWindow, public FrameState {
     QAction* ZoomFit1 = nullptr;
     QAction* N2 = nullptr;
     QAction* Loupe1 = nullptr;
+    QAction* Zebra1 = nullptr;
 
     // The frame state (CurrentFile, FrameHeight, FrameWidth, FrameBuffer, FrameLoaded) comes from
     // FrameState; the settings file lives from creation until a successful close.
@@ -103,6 +105,7 @@ class TForm1 : public QMainWindow, public FrameState {
     void ZoomActual1Click();  // view menu
     void ZoomFit1Click();     // view menu
     void Loupe1Click();       // view menu
+    void Zebra1Click();       // view menu
 
     // Frames of the file on show (unit1_sequence.cpp): Right, Page Down, Left, Page Up, Home and
     // End step through them; an order item decodes the frame on show again; the candidate item
@@ -173,6 +176,8 @@ class TForm1 : public QMainWindow, public FrameState {
     QLabel* zoomLabel() const { return zoomLabel_; }
     // The loupe tool window; null until it is first opened.
     LoupeWindow* loupe() const { return loupe_; }
+    // The zebra over the picture's pixels out of nominal range.
+    ZebraView& zebra() { return *zebra_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -206,6 +211,8 @@ class TForm1 : public QMainWindow, public FrameState {
     const std::uint8_t* shownPicture();
     // Puts the picture on show into Image1 at its zoom and scroll position.
     void showPicture();
+    // Gives the zebra the frame whose picture is about to be shown (view menu).
+    void showZebra();
     // Loads the frame number and order of sequence_ and shows it, as OpenFrame does.
     bool loadShownFrame();
     // Whether the frame of CurrentFile is on show, so its frames can be stepped through (also
@@ -267,6 +274,7 @@ class TForm1 : public QMainWindow, public FrameState {
     std::unique_ptr<ColourMatrixView> matrix_;
     std::unique_ptr<ScopeView> scope_;
     std::unique_ptr<ReferenceView> reference_;
+    std::unique_ptr<ZebraView> zebra_;
     // Last, so that playback's workers stop before anything else goes.
     std::unique_ptr<PlaybackView> playback_;
 };

@@ -112,6 +112,7 @@ const std::uint8_t* TForm1::shownPicture() {
 
 void TForm1::showPicture() {
     // The picture has the size of the one on show, so zoom and scroll stay as they are.
+    showZebra();
     const std::unique_ptr<Bitmap> bitmap = MakeBitmap(shownPicture(), FrameWidth, FrameHeight);
     Image1->setPicture(*bitmap);
     scope_->refresh();

@@ -1,4 +1,5 @@
-// The view menu of the main window: zoom steps, fitting to the screen, the loupe and the scope.
+// The view menu of the main window: zoom steps, fitting to the screen, the loupe, the scope and
+// the zebra.
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +40,8 @@ void TForm1::buildViewMenu() {
                              placeTool(window,
                                        loupe_ != nullptr && loupe_->isVisible() ? loupe_ : nullptr);
                          }});
+    Zebra1 = View1->addAction(QStringLiteral("範囲外を表示(&Z)"));
+    Zebra1->setCheckable(true);
 
     connect(ZoomIn1, &QAction::triggered, this, [this] { guarded([this] { ZoomIn1Click(); }); });
     connect(ZoomOut1, &QAction::triggered, this, [this] { guarded([this] { ZoomOut1Click(); }); });
@@ -46,6 +49,7 @@ void TForm1::buildViewMenu() {
             [this] { guarded([this] { ZoomActual1Click(); }); });
     connect(ZoomFit1, &QAction::triggered, this, [this] { guarded([this] { ZoomFit1Click(); }); });
     connect(Loupe1, &QAction::triggered, this, [this] { guarded([this] { Loupe1Click(); }); });
+    connect(Zebra1, &QAction::triggered, this, [this] { guarded([this] { Zebra1Click(); }); });
 }
 
 bool TForm1::isWindowShortcut(const QKeyEvent* key) const {
@@ -136,6 +140,36 @@ void TForm1::Loupe1Click() {
     loupe_->show();
     // Its size settles, and on some window systems its frame is known, once it is shown.
     placeLoupe();
+}
+
+void TForm1::Zebra1Click() {
+    zebra_->setOn(Zebra1->isChecked());
+    showZebra();
+    Image1->viewport()->update();
+}
+
+void TForm1::showZebra() {
+    switch (reference_->shown()) {
+        case ReferenceView::Shown::File:
+            zebra_->frameShown(pixelFormat(frameOrder()), frameBytes(), FrameWidth, FrameHeight);
+            break;
+        case ReferenceView::Shown::Reference: {
+            // The reference's frame is read at the size and format of the file's.
+            const ReferenceFrame& reference = reference_->frame();
+            if (reference.width() != FrameWidth || reference.height() != FrameHeight) {
+                zebra_->noFrame();
+                break;
+            }
+            zebra_->frameShown(pixelFormat(frameOrder()), reference.bytes(), FrameWidth,
+                               FrameHeight);
+            break;
+        }
+        case ReferenceView::Shown::Difference:
+            // The difference picture's greys stand for the distance between two frames, not for
+            // samples of either: levels out of range in either frame say nothing there.
+            zebra_->noFrame();
+            break;
+    }
 }
 
 void TForm1::updateLoupe() {

@@ -1,5 +1,6 @@
 // Speed of a frame's statistics and range checks beside the frame's decoding: the statistics of a
-// 3840x2160 UYVY frame should take at most the time its decoding takes.
+// 3840x2160 UYVY frame should take at most the time its decoding takes, and its out-of-range mask
+// well under it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "analysis/frame_statistics.h"
+#include "analysis/range_mask.h"
 #include "bench/bench_util.h"
 #include "colour/conversion.h"
 #include "decode/decode_frame.h"
@@ -63,6 +65,18 @@ void statisticsI420(benchmark::State& state) {
     for (auto _ : state) {
         FrameStatistics s = statistician.measure(frame.data(), kWidth, kHeight);
         benchmark::DoNotOptimize(s);
+    }
+    setPixels(state);
+}
+
+// The out-of-range mask of the frame on every core, its storage kept from frame to frame as the
+// viewer keeps it.
+void rangeMask(benchmark::State& state) {
+    const std::vector<std::uint8_t> frame = uyvyFrame();
+    RangeMask mask;
+    for (auto _ : state) {
+        mask.measure(pixelFormat(PixelOrder::Uyvy), frame.data(), kWidth, kHeight);
+        benchmark::DoNotOptimize(mask.row(0));
     }
     setPixels(state);
 }
@@ -131,6 +145,10 @@ BENCHMARK(statisticsPortable)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(statisticsI420)
     ->Name("statistics/3840x2160/I420/allCores")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(rangeMask)
+    ->Name("rangeMask/3840x2160/allCores")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(gamutTable)->Name("gamutTable/8bit")->Unit(benchmark::kMillisecond);

@@ -124,7 +124,7 @@ void ColourMatrixTest::setting() {
     QVERIFY(form_->close());
     QCOMPARE(fileLines(path("tintora.ini")),
              (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", order, "MATRIX=BT709F",
-                          "RATE=FILE", "LOOP=0", "SCOPE=HIST"}));
+                          "RATE=FILE", "LOOP=0", "SCOPE=HIST", "ZEBRA=0"}));
 }
 
 void ColourMatrixTest::knownPixelUnderEachMatrix_data() {

@@ -176,7 +176,8 @@ void PlaybackTest::settings() {
     const qsizetype view = lines.indexOf(QStringLiteral("[VIEW]"));
     QVERIFY(view >= 0);
     const QStringList viewKeys = lines.mid(view + 1);
-    QCOMPARE(viewKeys.join(QLatin1Char(',')), "ORDER=UYVY,MATRIX=FIXED," + written + ",SCOPE=HIST");
+    QCOMPARE(viewKeys.join(QLatin1Char(',')),
+             "ORDER=UYVY,MATRIX=FIXED," + written + ",SCOPE=HIST,ZEBRA=0");
 }
 
 void PlaybackTest::rateLabel_data() {

@@ -250,7 +250,7 @@ void SequenceTest::formatSettingRoundTrip() {
     QVERIFY(form.close());
     QCOMPARE(fileLines(path("tintora.ini")),
              (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=" + name,
-                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0", "SCOPE=HIST"}));
+                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0", "SCOPE=HIST", "ZEBRA=0"}));
     form_.reset();
     TForm1& next = makeShownForm();
     QCOMPARE(next.sequence().order(), order);
@@ -325,7 +325,7 @@ void SequenceTest::orderSetting() {
     QVERIFY(form.close());
     QCOMPARE(fileLines(path("tintora.ini")),
              (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=288", "[VIEW]", "ORDER=YVYU",
-                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0", "SCOPE=HIST"}));
+                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0", "SCOPE=HIST", "ZEBRA=0"}));
 }
 
 void SequenceTest::candidateLabelAndItem_data() {

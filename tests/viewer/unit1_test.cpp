@@ -518,7 +518,7 @@ void Unit1Test::closeWritesSettings() {
     QVERIFY(recorders_->log.empty());
     QCOMPARE(fileLines(settingsPath_),
              (QStringList{"[FORM]", "WIDTH=352", "HEIGHT=486", "[VIEW]", "ORDER=UYVY",
-                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0", "SCOPE=HIST"}));
+                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0", "SCOPE=HIST", "ZEBRA=0"}));
     QCOMPARE(form.FrameBuffer, nullptr);
 }
 
@@ -539,7 +539,7 @@ void Unit1Test::closeCreatesSettingsFolder() {
     QVERIFY(recorders_->log.empty());
     QCOMPARE(fileLines(settingsPath_),
              (QStringList{"[FORM]", "WIDTH=720", "HEIGHT=486", "[VIEW]", "ORDER=UYVY",
-                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0", "SCOPE=HIST"}));
+                          "MATRIX=FIXED", "RATE=FILE", "LOOP=0", "SCOPE=HIST", "ZEBRA=0"}));
 }
 
 void Unit1Test::closeRefused() {

@@ -133,6 +133,7 @@ void ZoomTest::viewMenuItems() {
                                       form.N2,
                                       form.Loupe1,
                                       form.scope().item(),
+                                      form.Zebra1,
                                       form.sequence().separator(),
                                       form.sequence().orderMenu()->menuAction(),
                                       form.matrix().menu()->menuAction(),
