@@ -1,5 +1,6 @@
-// Speed of a frame's statistics and range checks beside the frame's decoding: the statistics of a
-// 3840x2160 UYVY frame should take at most the time its decoding takes.
+// Speed of a frame's statistics, range checks and scope counts beside the frame's decoding: the
+// statistics and all four scopes of a 3840x2160 frame should take at most the time its decoding
+// takes, in each format measured.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,9 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/frame_statistics.h"
+#include "analysis/scope_counts.h"
 #include "bench/bench_util.h"
 #include "colour/conversion.h"
 #include "decode/decode_frame.h"
@@ -87,6 +90,11 @@ void convert(benchmark::State& state) {
     setPixels(state);
 }
 
+// Random bytes for one frame of the format, the same on every run.
+std::vector<std::uint8_t> formatFrame(PixelOrder order) {
+    return bench::randomBytes(frameBytes(pixelFormat(order), kWidth, kHeight), 20261220);
+}
+
 // The frame's decoding as a load does it: read from a page-cached file and converted.
 void decode(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = uyvyFrame();
@@ -113,6 +121,97 @@ void decode(benchmark::State& state) {
     setPixels(state);
 }
 
+// A frame of the format decoded as a load decodes it: read from a page-cached file at its offset
+// and converted by its family's kernel.
+void decodeFormat(benchmark::State& state, PixelOrder order) {
+    const std::vector<std::uint8_t> bytes = formatFrame(order);
+    const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : "/tmp") +
+                             "/tintora-stats-bench-" + std::to_string(getpid()) + ".yuv";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        if (file != nullptr)
+            std::fclose(file);
+        state.SkipWithError("cannot write the frame file");
+        return;
+    }
+    std::fclose(file);
+    std::vector<std::uint8_t> input(bytes.size());
+    std::vector<std::uint8_t> output(frameBufferBytes(kWidth, kHeight));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    for (auto _ : state) {
+        DecodeFrameAt(fd, output.data(), kWidth, kHeight, input.data(), 0, order);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    ::close(fd);
+    std::remove(path.c_str());
+    setPixels(state);
+}
+
+// The statistics of a frame of the format on every core.
+void statisticsFormat(benchmark::State& state, PixelOrder order) {
+    const std::vector<std::uint8_t> frame = formatFrame(order);
+    const FrameStatistician statistician(pixelFormat(order));
+    for (auto _ : state) {
+        FrameStatistics s = statistician.measure(frame.data(), kWidth, kHeight);
+        benchmark::DoNotOptimize(s);
+    }
+    setPixels(state);
+}
+
+// The statistics and the `parts` scope counts of a frame of the format and its conversion, as
+// the scope window asks for them (512 pixels wide), on every core; `portable` on one thread with
+// the portable code alone.
+void analyse(benchmark::State& state, PixelOrder order, unsigned parts, bool portable) {
+    const PixelFormat& format = pixelFormat(order);
+    const std::vector<std::uint8_t> frame = formatFrame(order);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    convertFramePixels(format, frame.data(), kWidth, kHeight, 0,
+                       static_cast<std::size_t>(kWidth) * kHeight, rgb.data());
+    const FrameAnalyser analyser(format, kFixedCoefficients, parts, 512);
+    for (auto _ : state) {
+        FrameAnalysis a = portable
+                              ? analyser.analysePortable(frame.data(), rgb.data(), kWidth, kHeight)
+                              : analyser.analyse(frame.data(), rgb.data(), kWidth, kHeight);
+        benchmark::DoNotOptimize(a);
+    }
+    setPixels(state);
+}
+
+// The rows of one format: its decoding, its statistics, and its statistics with all four scopes.
+void formatRows(PixelOrder order) {
+    const std::string name(pixelOrderName(order));
+    benchmark::RegisterBenchmark(("decode/3840x2160/" + name).c_str(), decodeFormat, order)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("statistics/3840x2160/" + name).c_str(), statisticsFormat, order)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("statistics and all four scopes/3840x2160/" + name).c_str(),
+                                 analyse, order, unsigned{kAllScopeCounts}, false)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Each scope's counts alone, and all four by the portable code, for UYVY.
+void partRows() {
+    const std::pair<const char*, unsigned> parts[] = {{"histogram", kHistogramCounts},
+                                                      {"waveform", kWaveformCounts},
+                                                      {"parade", kParadeCounts},
+                                                      {"vectorscope", kVectorscopeCounts}};
+    for (const auto& [name, part] : parts) {
+        benchmark::RegisterBenchmark(
+            (std::string("statistics and one scope/3840x2160/UYVY/") + name).c_str(), analyse,
+            PixelOrder::Uyvy, part, false)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("statistics and all four scopes/3840x2160/UYVY/portable", analyse,
+                                 PixelOrder::Uyvy, unsigned{kAllScopeCounts}, true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 BENCHMARK(decode)->Name("decode/3840x2160")->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -135,4 +234,16 @@ BENCHMARK(statisticsI420)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(gamutTable)->Name("gamutTable/8bit")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const PixelOrder order :
+         {PixelOrder::Uyvy, PixelOrder::I420, PixelOrder::P010, PixelOrder::V210}) {
+        formatRows(order);
+    }
+    partRows();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
