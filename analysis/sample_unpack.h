@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "format/pixel_format.h"
 
 namespace tintora::unpack {
@@ -94,7 +98,35 @@ void unpackSamples(const std::uint8_t* base, std::size_t first, std::size_t step
         unpackFieldBlocks<Step>(base, first, count, out);
         return;
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    if constexpr (!Fields && Bytes == 2 && (Step == 2 || Step == 4)) {
+        // Eight words at a time, shifted and masked in 16-bit lanes; every other word kept where
+        // the samples are two words apart. No load reaches past the last sample's word.
+        const __m128i mask = _mm_set1_epi16(1023);
+        const __m128i bits = _mm_cvtsi32_si128(shift);
+        const auto load = [&](const std::uint8_t* at) {
+            return _mm_and_si128(
+                _mm_srl_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), bits), mask);
+        };
+        const std::uint8_t* at = base + first;
+        if constexpr (Step == 2) {
+            for (; done + 8 <= count; done += 8) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), load(at + 2 * done));
+            }
+        } else {
+            const auto even = [](__m128i words) {
+                return _mm_srai_epi32(_mm_slli_epi32(words, 16), 16);
+            };
+            for (; done + 9 <= count; done += 8) {
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(out + done),
+                    _mm_packs_epi32(even(load(at + 4 * done)), even(load(at + 4 * done + 16))));
+            }
+        }
+    }
+#endif
+    for (std::size_t i = done; i < count; ++i) {
         const std::size_t slot = first + i * step;
         if constexpr (Fields) {
             std::uint32_t word;

@@ -212,6 +212,18 @@ struct ChromaBuffers {
 // each covering `weight` pixels.
 void countChromaRow(const Pass& pass, std::size_t row, std::size_t first, std::size_t last,
                     std::size_t weight, ChromaBuffers& buffers, std::uint32_t* vectorscope) {
+    if (pass.lumaRead != LumaRead::Unpacked) {
+        // 8-bit samples are read in place.
+        const std::uint8_t* cb = pass.cb.plane + row * pass.cb.rowBytes + pass.cb.offset;
+        const std::uint8_t* cr = pass.cr.plane + row * pass.cr.rowBytes + pass.cr.offset;
+        const std::size_t cbStep = pass.cb.step;
+        const std::size_t crStep = pass.cr.step;
+        const auto add = static_cast<std::uint32_t>(weight);
+        for (std::size_t k = first; k < last; ++k) {
+            vectorscope[std::size_t{cr[k * crStep]} * kScopeBins + cb[k * cbStep]] += add;
+        }
+        return;
+    }
     while (first < last) {
         const std::size_t count = std::min(kChromaChunk, last - first);
         pass.cb.read(row, first, count, buffers.cb.data());
