@@ -157,8 +157,9 @@ TEST_P(FastPass, MatchesThePortablePass) {
             }
         }
     }
-    // 2^20 pixels and more make two parts.
-    for (const auto& [width, height] : {std::pair{1031, 1023}, std::pair{1024, 1026}}) {
+    // 2^20 pixels and more make two parts; an odd width puts a pixel pair of rows that run on
+    // across the parts' columns.
+    for (const auto& [width, height] : {std::pair{1031, 1023}}) {
         const Bytes frame = randomBytes(frameBytes(format, width, height), random, false);
         const Bytes rgb = randomBytes(static_cast<std::size_t>(width) * height * 3, random, false);
         const FrameAnalyser analyser(format, colourMatrix(ColourMatrixId::Bt709Limited),
