@@ -47,16 +47,17 @@ inline std::uint16_t fieldAt(const std::uint8_t* base, std::size_t field) {
 // Samples Step fields apart whose first lies at Phase within its block of four words (twelve
 // fields), `blocks` blocks of them: each block's words read once, each sample's word and place
 // known to the compiler.
-template <std::size_t Step, std::size_t Phase>
-void unpackBlocks(const std::uint8_t* block, std::size_t blocks, std::uint16_t* out) {
-    constexpr std::size_t kPerBlock = 12 / Step;
+template <std::size_t Step, std::size_t Phase, std::size_t... J>
+void unpackBlocks(const std::uint8_t* block, std::size_t blocks, std::uint16_t* out,
+                  std::index_sequence<J...>) {
+    constexpr std::size_t kPerBlock = sizeof...(J);
     for (std::size_t b = 0; b < blocks; ++b, block += 16, out += kPerBlock) {
         std::uint32_t words[4];
         std::memcpy(words, block, sizeof words);
-        for (std::size_t j = 0; j < kPerBlock; ++j) {
-            const std::size_t field = Phase + j * Step;
-            out[j] = static_cast<std::uint16_t>((words[field / 3] >> (field % 3 * 10)) & 1023u);
-        }
+        // Written out for each sample of the block, so that its word and shift are constants.
+        ((out[J] = static_cast<std::uint16_t>(
+              (words[(Phase + J * Step) / 3] >> ((Phase + J * Step) % 3 * 10)) & 1023u)),
+         ...);
     }
 }
 
@@ -75,7 +76,10 @@ void unpackFieldBlocks(const std::uint8_t* base, std::size_t first, std::size_t 
         const std::size_t field = first + i * Step;
         const std::uint8_t* block = base + field / 12 * 16;
         [&]<std::size_t... P>(std::index_sequence<P...>) {
-            ((field % 12 == P ? unpackBlocks<Step, P>(block, blocks, out + i) : void()), ...);
+            ((field % 12 == P ? unpackBlocks<Step, P>(block, blocks, out + i,
+                                                      std::make_index_sequence<kPerBlock>{})
+                              : void()),
+             ...);
         }
         (std::make_index_sequence<Step>{});
         i += blocks * kPerBlock;

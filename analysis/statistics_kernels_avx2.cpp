@@ -42,6 +42,12 @@ TINTORA_TARGET __m128i halves(__m256i lanes) {
         _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
 }
 
+// The high 32 bits of each 64-bit lane, in order.
+TINTORA_TARGET __m128i highHalves(__m256i lanes) {
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(1, 3, 5, 7, 0, 0, 0, 0)));
+}
+
 }  // namespace
 
 TINTORA_TARGET void addGroupStatisticsAvx2(const std::uint8_t* bytes, std::size_t groups,
@@ -127,8 +133,8 @@ TINTORA_TARGET void addGroupStatisticsAvx2(const std::uint8_t* bytes, std::size_
     addGroupStatisticsScalar(bytes, groups - steps * 8, layout, gamut, totals);
 }
 
-// Four pairs at a time: each side's terms gathered by Cb and by Cr (16-byte entries, so the indices
-// are scaled by four 32-bit or two 64-bit words), G's remainders summed and compared in 64-bit
+// Four pairs at a time: each side's terms gathered by Cb and by Cr as two 64-bit words of its
+// 16-byte entry (so the indices are doubled), G's remainders summed and compared in 64-bit
 // lanes, the rest in 32-bit lanes, and the ranges saturated to 16 bits as they are stored.
 TINTORA_TARGET void chromaRangesAvx2(const std::uint16_t* cb, const std::uint16_t* cr,
                                      std::size_t count, const GamutLimits::Ranges& ranges,
@@ -137,8 +143,9 @@ TINTORA_TARGET void chromaRangesAvx2(const std::uint16_t* cb, const std::uint16_
                   offsetof(GamutLimits::Side, high) == 2 &&
                   offsetof(GamutLimits::Side, quotient) == 4 &&
                   offsetof(GamutLimits::Side, remainder) == 8);
-    const auto* blue = reinterpret_cast<const int*>(ranges.blue);
-    const auto* red = reinterpret_cast<const int*>(ranges.red);
+    // Each entry's first 64 bits: low and high (16 bits each) and quotient (32 bits).
+    const auto* blue = reinterpret_cast<const long long*>(ranges.blue);
+    const auto* red = reinterpret_cast<const long long*>(ranges.red);
     const auto* blueRemainders = reinterpret_cast<const long long*>(&ranges.blue->remainder);
     const auto* redRemainders = reinterpret_cast<const long long*>(&ranges.red->remainder);
     // rest > highRemainder and rest > highRemainder + scale lower G's high bound by one each;
@@ -155,14 +162,13 @@ TINTORA_TARGET void chromaRangesAvx2(const std::uint16_t* cb, const std::uint16_
             _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + k)));
         const __m128i r =
             _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + k)));
-        const __m128i b4 = _mm_slli_epi32(b, 2);
-        const __m128i r4 = _mm_slli_epi32(r, 2);
         const __m128i b2 = _mm_slli_epi32(b, 1);
         const __m128i r2 = _mm_slli_epi32(r, 1);
         const __m256i rest = _mm256_add_epi64(_mm256_i32gather_epi64(blueRemainders, b2, 8),
                                               _mm256_i32gather_epi64(redRemainders, r2, 8));
-        const __m128i quotient = _mm_add_epi32(_mm_i32gather_epi32(blue + 1, b4, 4),
-                                               _mm_i32gather_epi32(red + 1, r4, 4));
+        const __m256i blueEntries = _mm256_i32gather_epi64(blue, b2, 8);
+        const __m256i redEntries = _mm256_i32gather_epi64(red, r2, 8);
+        const __m128i quotient = _mm_add_epi32(highHalves(blueEntries), highHalves(redEntries));
         // Each comparison is all ones (-1) where it holds.
         const __m128i greenHigh =
             _mm_add_epi32(_mm_sub_epi32(highQuotient, quotient),
@@ -172,8 +178,8 @@ TINTORA_TARGET void chromaRangesAvx2(const std::uint16_t* cb, const std::uint16_
             _mm_add_epi32(_mm_sub_epi32(lowQuotient, quotient),
                           _mm_add_epi32(halves(_mm256_cmpgt_epi64(rest, lowOnce)),
                                         halves(_mm256_cmpgt_epi64(rest, lowTwice))));
-        const __m128i blueSides = _mm_i32gather_epi32(blue, b4, 4);
-        const __m128i redSides = _mm_i32gather_epi32(red, r4, 4);
+        const __m128i blueSides = halves(blueEntries);
+        const __m128i redSides = halves(redEntries);
         const __m128i lows =
             _mm_max_epi32(_mm_max_epi32(_mm_srai_epi32(_mm_slli_epi32(blueSides, 16), 16),
                                         _mm_srai_epi32(_mm_slli_epi32(redSides, 16), 16)),
