@@ -83,8 +83,8 @@ constexpr std::size_t kBandRows = 16;
 // Waveform bins (of all the waveforms counted) a strip of columns may keep in the core's
 // first-level cache.
 constexpr std::size_t kStripBins = 8 * 1024;
-// Columns of a strip when no waveform is counted.
-constexpr std::size_t kStripColumns = 1024;
+// Columns of a strip when no waveform is counted: narrow enough that the threads share them evenly.
+constexpr std::size_t kStripColumns = 128;
 // Chroma samples unpacked at a time for the vectorscope.
 constexpr std::size_t kChromaChunk = 2048;
 // Frames of fewer pixels than this a thread each are not shared further.
