@@ -48,30 +48,27 @@ CountPlan countPlan(const PixelFormat& format, unsigned parts) {
 }
 
 // The counts of the asked-for parts, every bin 0, the others empty.
-ScopeCounts emptyCounts(const PixelFormat& format, const CountPlan& plan, std::int32_t width,
-                        int scopeWidth) {
-    ScopeCounts counts;
+// Sets `counts` to the asked-for parts with every bin 0 and the others empty, keeping the storage
+// they have.
+void resetCounts(ScopeCounts& counts, const PixelFormat& format, const CountPlan& plan,
+                 std::int32_t width, int scopeWidth) {
     counts.depth = format.depth;
     counts.columns = waveformColumns(width, scopeWidth);
     const auto groupBins = static_cast<std::size_t>(counts.columns) * kScopeBins;
-    if (plan.histogram) {
-        counts.lumaHistogram.assign(std::size_t{1} << format.depth, 0);
-        for (auto& channel : counts.rgbHistogram) {
-            channel.assign(256, 0);
+    const auto reset = [](std::vector<std::uint32_t>& bins, bool wanted, std::size_t size) {
+        if (wanted) {
+            bins.assign(size, 0);
+        } else {
+            bins.clear();
         }
+    };
+    reset(counts.lumaHistogram, plan.histogram, std::size_t{1} << format.depth);
+    for (std::size_t c = 0; c < 3; ++c) {
+        reset(counts.rgbHistogram[c], plan.histogram, 256);
+        reset(counts.rgbWaveform[c], plan.parade, groupBins);
     }
-    if (plan.waveform) {
-        counts.lumaWaveform.assign(groupBins, 0);
-    }
-    if (plan.parade) {
-        for (auto& channel : counts.rgbWaveform) {
-            channel.assign(groupBins, 0);
-        }
-    }
-    if (plan.vector) {
-        counts.vectorscope.assign(std::size_t{kScopeBins} * kScopeBins, 0);
-    }
-    return counts;
+    reset(counts.lumaWaveform, plan.waveform, groupBins);
+    reset(counts.vectorscope, plan.vector, std::size_t{kScopeBins} * kScopeBins);
 }
 
 // Copies of the direct histograms, taken in turn by the columns, so that a run of equal values
@@ -432,12 +429,19 @@ FrameAnalysis FrameAnalyser::analyse(const std::uint8_t* frame, const std::uint8
                                      std::int32_t width, std::int32_t height,
                                      unsigned threads) const {
     FrameAnalysis result;
+    analyseInto(frame, rgb, width, height, result, threads);
+    return result;
+}
+
+void FrameAnalyser::analyseInto(const std::uint8_t* frame, const std::uint8_t* rgb,
+                                std::int32_t width, std::int32_t height, FrameAnalysis& result,
+                                unsigned threads) const {
     result.statistics = statistician_.measure(frame, width, height, threads);
     const CountPlan plan = countPlan(format_, parts_);
-    result.scopes = emptyCounts(format_, plan, width, scopeWidth_);
+    resetCounts(result.scopes, format_, plan, width, scopeWidth_);
     ScopeCounts& counts = result.scopes;
     if (width <= 0 || height <= 0 || !plan.any()) {
-        return result;
+        return;
     }
     Pass pass;
     pass.plan = plan;
@@ -536,7 +540,6 @@ FrameAnalysis FrameAnalyser::analyse(const std::uint8_t* frame, const std::uint8
             sumGroups(counts.rgbWaveform[c], counts.rgbHistogram[c]);
         }
     }
-    return result;
 }
 
 FrameAnalysis FrameAnalyser::analysePortable(const std::uint8_t* frame, const std::uint8_t* rgb,
@@ -544,7 +547,7 @@ FrameAnalysis FrameAnalyser::analysePortable(const std::uint8_t* frame, const st
     FrameAnalysis result;
     result.statistics = statistician_.measurePortable(frame, width, height);
     const CountPlan plan = countPlan(format_, parts_);
-    result.scopes = emptyCounts(format_, plan, width, scopeWidth_);
+    resetCounts(result.scopes, format_, plan, width, scopeWidth_);
     ScopeCounts& counts = result.scopes;
     if (width <= 0 || height <= 0 || !plan.any()) {
         return result;

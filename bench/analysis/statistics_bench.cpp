@@ -159,21 +159,38 @@ void statisticsFormat(benchmark::State& state, PixelOrder order) {
     setPixels(state);
 }
 
+// How the analysis bench calls the analyser: a new analysis for each frame, one analysis used
+// again frame after frame, or the portable code on one thread.
+enum class Calls { Fresh, Reused, Portable };
+
 // The statistics and the `parts` scope counts of a frame of the format and its conversion, as
-// the scope window asks for them (512 pixels wide), on every core; `portable` on one thread with
-// the portable code alone.
-void analyse(benchmark::State& state, PixelOrder order, unsigned parts, bool portable) {
+// the scope window asks for them (512 pixels wide), on every core but for the portable calls.
+void analyse(benchmark::State& state, PixelOrder order, unsigned parts, Calls calls) {
     const PixelFormat& format = pixelFormat(order);
     const std::vector<std::uint8_t> frame = formatFrame(order);
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
     convertFramePixels(format, frame.data(), kWidth, kHeight, 0,
                        static_cast<std::size_t>(kWidth) * kHeight, rgb.data());
     const FrameAnalyser analyser(format, kFixedCoefficients, parts, 512);
+    FrameAnalysis reused;
     for (auto _ : state) {
-        FrameAnalysis a = portable
-                              ? analyser.analysePortable(frame.data(), rgb.data(), kWidth, kHeight)
-                              : analyser.analyse(frame.data(), rgb.data(), kWidth, kHeight);
-        benchmark::DoNotOptimize(a);
+        switch (calls) {
+            case Calls::Fresh: {
+                FrameAnalysis a = analyser.analyse(frame.data(), rgb.data(), kWidth, kHeight);
+                benchmark::DoNotOptimize(a);
+                break;
+            }
+            case Calls::Reused:
+                analyser.analyseInto(frame.data(), rgb.data(), kWidth, kHeight, reused);
+                benchmark::DoNotOptimize(reused);
+                break;
+            case Calls::Portable: {
+                FrameAnalysis a =
+                    analyser.analysePortable(frame.data(), rgb.data(), kWidth, kHeight);
+                benchmark::DoNotOptimize(a);
+                break;
+            }
+        }
     }
     setPixels(state);
 }
@@ -188,12 +205,13 @@ void formatRows(PixelOrder order) {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("statistics and all four scopes/3840x2160/" + name).c_str(),
-                                 analyse, order, unsigned{kAllScopeCounts}, false)
+                                 analyse, order, unsigned{kAllScopeCounts}, Calls::Fresh)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 }
 
-// Each scope's counts alone, and all four by the portable code, for UYVY.
+// Each scope's counts alone, and all four into one analysis used again and by the portable code,
+// for UYVY.
 void partRows() {
     const std::pair<const char*, unsigned> parts[] = {{"histogram", kHistogramCounts},
                                                       {"waveform", kWaveformCounts},
@@ -202,12 +220,16 @@ void partRows() {
     for (const auto& [name, part] : parts) {
         benchmark::RegisterBenchmark(
             (std::string("statistics and one scope/3840x2160/UYVY/") + name).c_str(), analyse,
-            PixelOrder::Uyvy, part, false)
+            PixelOrder::Uyvy, part, Calls::Fresh)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("statistics and all four scopes/3840x2160/UYVY/reused", analyse,
+                                 PixelOrder::Uyvy, unsigned{kAllScopeCounts}, Calls::Reused)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("statistics and all four scopes/3840x2160/UYVY/portable", analyse,
-                                 PixelOrder::Uyvy, unsigned{kAllScopeCounts}, true)
+                                 PixelOrder::Uyvy, unsigned{kAllScopeCounts}, Calls::Portable)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 }

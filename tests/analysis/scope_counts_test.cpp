@@ -176,6 +176,27 @@ TEST_P(FastPass, MatchesThePortablePass) {
     }
 }
 
+// Counting into the analysis of an earlier frame of another size, format and parts gives what a
+// new analysis gives: every bin counted from 0 and the parts not asked for empty.
+TEST(FastPass, CountsAfreshIntoAnEarlierAnalysis) {
+    std::mt19937 random(3);
+    const PixelFormat& earlier = pixelFormat(PixelOrder::I010);
+    const Bytes earlierFrame = randomBytes(frameBytes(earlier, 40, 6), random, false);
+    const Bytes earlierRgb = randomBytes(40 * 6 * 3, random, false);
+    FrameAnalysis reused;
+    FrameAnalyser(earlier, kFixedCoefficients, kAllScopeCounts, 512)
+        .analyseInto(earlierFrame.data(), earlierRgb.data(), 40, 6, reused, 1);
+    const PixelFormat& format = pixelFormat(PixelOrder::Uyvy);
+    const Bytes frame = randomBytes(frameBytes(format, 30, 5), random, false);
+    const Bytes rgb = randomBytes(30 * 5 * 3, random, false);
+    const FrameAnalyser analyser(format, kFixedCoefficients, kWaveformCounts | kHistogramCounts, 7);
+    analyser.analyseInto(frame.data(), rgb.data(), 30, 5, reused, 1);
+    const FrameAnalysis fresh = analyser.analysePortable(frame.data(), rgb.data(), 30, 5);
+    EXPECT_EQ(reused.scopes, fresh.scopes);
+    EXPECT_EQ(reused.statistics, fresh.statistics);
+    EXPECT_TRUE(reused.scopes.vectorscope.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryFormat, FastPass, testing::ValuesIn(kPixelOrders),
                          [](const auto& info) { return std::string(pixelOrderName(info.param)); });
 
