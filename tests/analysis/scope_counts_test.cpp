@@ -178,7 +178,7 @@ TEST_P(FastPass, MatchesThePortablePass) {
 
 // Counting into the analysis of an earlier frame of another size, format and parts gives what a
 // new analysis gives: every bin counted from 0 and the parts not asked for empty.
-TEST(FastPass, CountsAfreshIntoAnEarlierAnalysis) {
+TEST(FrameAnalyser, CountsAfreshIntoAnEarlierAnalysis) {
     std::mt19937 random(3);
     const PixelFormat& earlier = pixelFormat(PixelOrder::I010);
     const Bytes earlierFrame = randomBytes(frameBytes(earlier, 40, 6), random, false);
