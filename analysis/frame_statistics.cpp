@@ -8,8 +8,11 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "analysis/sample_unpack.h"
 #include "analysis/statistics_kernels.h"
 
 #if defined(__SSE2__)
@@ -372,6 +375,29 @@ GamutLimits::GamutLimits(const ColourMatrix& matrix, int depth)
     greenScale_ = bounds[1].d;
     greenLowTerm_ = bounds[1].lowTerm;
     greenHighTerm_ = bounds[1].highTerm;
+    // G's test, greenLowTerm - n <= greenScale x Y <= greenHighTerm - n with n = greenCb (Cb - m)
+    // + greenCr (Cr - m), split: each term t = greenScale q + r with 0 <= r < greenScale.
+    const auto split = [&](std::int64_t term) {
+        const std::int64_t quotient = floorDiv(term, greenScale_);
+        return std::pair{quotient, term - quotient * greenScale_};
+    };
+    blueSides_.resize(count);
+    redSides_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int64_t d = static_cast<std::int64_t>(k) - middle_;
+        const auto [cbQuotient, cbRemainder] = split(greenCb_ * d);
+        const auto [crQuotient, crRemainder] = split(greenCr_ * d);
+        // Y's limits keep low and high within 16 bits, and the chroma terms are at most a few
+        // hundred times greenScale.
+        blueSides_[k] = {static_cast<std::int16_t>(blueLow_[k]),
+                         static_cast<std::int16_t>(blueHigh_[k]),
+                         static_cast<std::int32_t>(cbQuotient), cbRemainder};
+        redSides_[k] = {static_cast<std::int16_t>(redLow_[k]),
+                        static_cast<std::int16_t>(redHigh_[k]),
+                        static_cast<std::int32_t>(crQuotient), crRemainder};
+    }
+    std::tie(highQuotient_, highRemainder_) = split(greenHighTerm_);
+    std::tie(lowQuotient_, lowRemainder_) = split(-greenLowTerm_);
     if (depth != 8)
         return;
     // The group kernels' table: G's bounds divided out, each pair's Y range whole.
@@ -572,10 +598,234 @@ void tallyPackedRow(const PixelFormat& format, RowPacking packing, const FrameWa
         rowTallyFor(format)(format, walk, frame, row, whole, last, gamut, limits, tally);
 }
 
+// Pixels of a row whose 10-bit samples are unpacked at a time: few enough that they and their
+// chroma samples' bounds stay in the core's first-level cache.
+constexpr std::size_t kWideChunk = 1024;
+
+// A frame's components and scratch for one thread's chunks of unpacked samples.
+struct WideRows {
+    unpack::Component y;
+    unpack::Component cb;
+    unpack::Component cr;
+    std::vector<std::uint16_t> luma = std::vector<std::uint16_t>(kWideChunk + 8);
+    std::vector<std::uint16_t> blue = std::vector<std::uint16_t>(kWideChunk);
+    std::vector<std::uint16_t> red = std::vector<std::uint16_t>(kWideChunk);
+    // For each chroma sample of the chunk: all ones where it lies outside its nominal range, and
+    // the Y within the tolerance, low .. high.
+    std::vector<std::int16_t> chromaOut = std::vector<std::int16_t>(kWideChunk + 8);
+    std::vector<std::int16_t> low = std::vector<std::int16_t>(kWideChunk + 8);
+    std::vector<std::int16_t> high = std::vector<std::int16_t>(kWideChunk + 8);
+};
+
+// The pixels' counts of a chunk of one row.
+struct ChunkCounts {
+    unsigned minimum = 0xFFFF;
+    unsigned maximum = 0;
+    std::uint64_t sum = 0;
+    std::uint64_t outOfRange = 0;
+    std::uint64_t outsideR103 = 0;
+};
+
+// Tests pixels i .. n - 1 of a chunk one by one: Y `luma`, their chroma samples' bounds at i >>
+// ShiftX.
+template <int ShiftX>
+void countPixels(const std::uint16_t* luma, const WideRows& rows, std::size_t i, std::size_t n,
+                 const RangeLimits& limits, ChunkCounts& counts) {
+    const auto lumaSpan = static_cast<unsigned>(limits.lumaHigh - limits.lumaLow);
+    for (; i < n; ++i) {
+        const int y = luma[i];
+        const std::size_t k = i >> ShiftX;
+        counts.minimum = std::min<unsigned>(counts.minimum, luma[i]);
+        counts.maximum = std::max<unsigned>(counts.maximum, luma[i]);
+        counts.sum += luma[i];
+        counts.outOfRange +=
+            static_cast<unsigned>(static_cast<unsigned>(y - limits.lumaLow) > lumaSpan) |
+            static_cast<unsigned>(rows.chromaOut[k] != 0);
+        counts.outsideR103 +=
+            static_cast<unsigned>(y < rows.low[k]) | static_cast<unsigned>(y > rows.high[k]);
+    }
+}
+
+#if defined(__SSE2__)
+// The same for whole runs of eight pixels from pixel 0, eight 16-bit lanes at a time (the samples,
+// at most 1023, compare as signed); gives the pixels done.
+template <int ShiftX>
+std::size_t countPixelsSse2(const std::uint16_t* luma, const WideRows& rows, std::size_t n,
+                            const RangeLimits& limits, ChunkCounts& counts) {
+    const __m128i lumaBelow = _mm_set1_epi16(static_cast<short>(limits.lumaLow));
+    const __m128i lumaAbove = _mm_set1_epi16(static_cast<short>(limits.lumaHigh));
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i minimum = _mm_set1_epi16(0x7FFF);
+    __m128i maximum = _mm_setzero_si128();
+    __m128i sum = _mm_setzero_si128();         // 32-bit lanes: at most 1024 x 1023 each
+    __m128i outOfRange = _mm_setzero_si128();  // 16-bit lanes: at most 128 each
+    __m128i outside = _mm_setzero_si128();
+    // A chroma sample's bounds for each of the eight pixels it covers.
+    const auto spread = [](const std::int16_t* samples, std::size_t i) {
+        if constexpr (ShiftX == 0) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        } else {
+            const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i / 2));
+            return _mm_unpacklo_epi16(four, four);
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + i));
+        minimum = _mm_min_epi16(minimum, y);
+        maximum = _mm_max_epi16(maximum, y);
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(y, ones));
+        const __m128i nominal =
+            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(lumaBelow, y), _mm_cmpgt_epi16(y, lumaAbove)),
+                         spread(rows.chromaOut.data(), i));
+        outOfRange = _mm_sub_epi16(outOfRange, nominal);
+        const __m128i gamut = _mm_or_si128(_mm_cmpgt_epi16(spread(rows.low.data(), i), y),
+                                           _mm_cmpgt_epi16(y, spread(rows.high.data(), i)));
+        outside = _mm_sub_epi16(outside, gamut);
+    }
+    alignas(16) std::int16_t lows[8];
+    alignas(16) std::int16_t highs[8];
+    alignas(16) std::int32_t sums[4];
+    alignas(16) std::int16_t outs[8];
+    alignas(16) std::int16_t gamuts[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lows), minimum);
+    _mm_store_si128(reinterpret_cast<__m128i*>(highs), maximum);
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), sum);
+    _mm_store_si128(reinterpret_cast<__m128i*>(outs), outOfRange);
+    _mm_store_si128(reinterpret_cast<__m128i*>(gamuts), outside);
+    for (std::size_t l = 0; l < 8; ++l) {
+        counts.minimum = std::min<unsigned>(counts.minimum, static_cast<unsigned>(lows[l]));
+        counts.maximum = std::max<unsigned>(counts.maximum, static_cast<unsigned>(highs[l]));
+        counts.outOfRange += static_cast<std::uint64_t>(outs[l]);
+        counts.outsideR103 += static_cast<std::uint64_t>(gamuts[l]);
+    }
+    for (std::size_t l = 0; l < 4; ++l) {
+        counts.sum += static_cast<std::uint64_t>(sums[l]);
+    }
+    return i;
+}
+#endif
+
+// Adds `count` unpacked chroma sample pairs to the tally's Cb and Cr spreads and marks each pair
+// outside its nominal range (all ones) or within (0).
+void tallyChroma(WideRows& rows, std::size_t count, const RangeLimits& limits, Tally& tally) {
+    const std::uint16_t* blue = rows.blue.data();
+    const std::uint16_t* red = rows.red.data();
+    std::int16_t* out = rows.chromaOut.data();
+    // Held in locals: the scratch's stores may alias the tally.
+    Spread blues;
+    Spread reds;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Eight pairs at a time, the samples (at most 1023) compared as signed 16-bit lanes.
+    const __m128i below = _mm_set1_epi16(static_cast<short>(limits.chromaLow));
+    const __m128i above = _mm_set1_epi16(static_cast<short>(limits.chromaHigh));
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i lowest[2] = {_mm_set1_epi16(0x7FFF), _mm_set1_epi16(0x7FFF)};
+    __m128i highest[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+    __m128i sums[2] = {_mm_setzero_si128(), _mm_setzero_si128()};  // 32-bit lanes
+    for (; k + 8 <= count; k += 8) {
+        const __m128i samples[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + k)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(red + k))};
+        __m128i outside = _mm_setzero_si128();
+        for (int c = 0; c < 2; ++c) {
+            lowest[c] = _mm_min_epi16(lowest[c], samples[c]);
+            highest[c] = _mm_max_epi16(highest[c], samples[c]);
+            sums[c] = _mm_add_epi32(sums[c], _mm_madd_epi16(samples[c], ones));
+            outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi16(below, samples[c]),
+                                                         _mm_cmpgt_epi16(samples[c], above)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), outside);
+    }
+    Spread* spreads[2] = {&blues, &reds};
+    for (int c = 0; c < 2; ++c) {
+        alignas(16) std::int16_t lows[8];
+        alignas(16) std::int16_t highs[8];
+        alignas(16) std::int32_t totals[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), lowest[c]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), highest[c]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(totals), sums[c]);
+        if (k != 0) {
+            spreads[c]->add(Spread{
+                *std::min_element(lows, lows + 8), *std::max_element(highs, highs + 8),
+                static_cast<std::uint64_t>(totals[0]) + static_cast<std::uint64_t>(totals[1]) +
+                    static_cast<std::uint64_t>(totals[2]) + static_cast<std::uint64_t>(totals[3]),
+                k});
+        }
+    }
+#endif
+    const auto chromaSpan = static_cast<unsigned>(limits.chromaHigh - limits.chromaLow);
+    for (; k < count; ++k) {
+        const int cb = blue[k];
+        const int cr = red[k];
+        blues.add(cb);
+        reds.add(cr);
+        out[k] = static_cast<std::int16_t>(
+            static_cast<unsigned>(cb - limits.chromaLow) > chromaSpan ||
+                    static_cast<unsigned>(cr - limits.chromaLow) > chromaSpan
+                ? -1
+                : 0);
+    }
+    tally.cb.add(blues);
+    tally.cr.add(reds);
+}
+
+// Tallies rows firstRow .. lastRow - 1, which share their chroma samples (the first of them their
+// chroma row's first), pixels first .. last - 1 (first a multiple of the chroma samples' width), of
+// a format whose samples are unpacked into 16-bit values: each chunk's chroma samples unpacked and
+// their bounds worked out once for all its rows, then each pixel tested without branches.
+template <int ShiftX>
+void tallyWideRows(const PixelFormat& format, WideRows& rows, std::size_t firstRow,
+                   std::size_t lastRow, std::size_t first, std::size_t last,
+                   const GamutLimits::Ranges& ranges, const RangeLimits& limits, Tally& tally) {
+    const bool chroma = holdsChroma(format);
+    const std::size_t chromaRow = firstRow >> format.chromaShiftY;
+    const ChromaRangeKernel rangesOf = bestChromaRangeKernel();
+    for (std::size_t x = first; x < last; x += kWideChunk) {
+        const std::size_t n = std::min(kWideChunk, last - x);
+        const std::size_t samples = ((x + n - 1) >> ShiftX) - (x >> ShiftX) + 1;
+        if (chroma) {
+            rows.cb.read(chromaRow, x >> ShiftX, samples, rows.blue.data());
+            rows.cr.read(chromaRow, x >> ShiftX, samples, rows.red.data());
+        } else {
+            std::fill_n(rows.blue.begin(), samples,
+                        static_cast<std::uint16_t>(format.absentChroma));
+            std::fill_n(rows.red.begin(), samples, static_cast<std::uint16_t>(format.absentChroma));
+        }
+        if (chroma) {
+            tallyChroma(rows, samples, limits, tally);
+        } else {
+            std::fill_n(rows.chromaOut.begin(), samples, std::int16_t{0});
+        }
+        rangesOf(rows.blue.data(), rows.red.data(), samples, ranges, rows.low.data(),
+                 rows.high.data());
+        for (std::size_t row = firstRow; row < lastRow; ++row) {
+            rows.y.read(row, x, n, rows.luma.data());
+            ChunkCounts counts;
+            std::size_t done = 0;
+#if defined(__SSE2__)
+            done = countPixelsSse2<ShiftX>(rows.luma.data(), rows, n, limits, counts);
+#endif
+            countPixels<ShiftX>(rows.luma.data(), rows, done, n, limits, counts);
+            tally.y.add(Spread{static_cast<int>(counts.minimum), static_cast<int>(counts.maximum),
+                               counts.sum, n});
+            tally.outOfRange += counts.outOfRange;
+            tally.outsideR103 += counts.outsideR103;
+        }
+    }
+}
+
+// Whether a format's rows are tallied unpacked into 16-bit values: the samples of more than 8 bits,
+// whose chroma samples cover one or two columns.
+bool tallyUnpacked(const PixelFormat& format) {
+    return format.depth > 8 && format.chromaShiftX <= 1;
+}
+
 // Tallies one part of the frame: whole packed groups of 8-bit samples by the fastest kernel, the
 // rows of other 8-bit formats packed into groups for it, any other pixels row by row.
 void tallyPart(const PixelFormat& format, const FrameWalk& walk, const std::uint8_t* frame,
-               const FramePart& part, const GamutLimits& gamut, bool kernels, Tally& tally) {
+               std::int32_t width, std::int32_t height, const FramePart& part,
+               const GamutLimits& gamut, bool kernels, Tally& tally) {
     const RangeLimits limits = rangeLimits(format.depth);
     const RowTally row = rowTallyFor(format);
     std::size_t first = part.firstColumn;
@@ -588,6 +838,21 @@ void tallyPart(const PixelFormat& format, const FrameWalk& walk, const std::uint
                                     totals);
         addGroupTotals(totals, layout, groups, false, true, tally);
         first += 2 * groups;
+    }
+    if (kernels && tallyUnpacked(format)) {
+        WideRows rows;
+        rows.y = unpack::componentOf(format, format.y, frame, width, height);
+        rows.cb = unpack::componentOf(format, format.cb, frame, width, height);
+        rows.cr = unpack::componentOf(format, format.cr, frame, width, height);
+        const auto tallyRows = format.chromaShiftX == 0 ? &tallyWideRows<0> : &tallyWideRows<1>;
+        const GamutLimits::Ranges ranges = gamut.ranges();
+        // The rows of each chroma row together; the part starts on a chroma row's first.
+        const std::size_t unit = std::size_t{1} << format.chromaShiftY;
+        for (std::size_t r = part.firstRow; r < part.lastRow; r += unit) {
+            tallyRows(format, rows, r, std::min(r + unit, part.lastRow), first, part.lastColumn,
+                      ranges, limits, tally);
+        }
+        return;
     }
     const RowPacking packing = kernels ? rowPacking(format, walk) : RowPacking::None;
     if (packing != RowPacking::None) {
@@ -637,7 +902,7 @@ FrameStatistics measureFrame(const PixelFormat& format, const GamutLimits& gamut
     std::vector<std::thread> workers;
     for (std::size_t p = 1; p < parts; ++p) {
         const auto work = [&, p] {
-            tallyPart(format, walk, frame, split[p], gamut, kernels, tallies[p]);
+            tallyPart(format, walk, frame, width, height, split[p], gamut, kernels, tallies[p]);
         };
         // Where no thread can be had, the part is done here.
         try {
@@ -646,7 +911,7 @@ FrameStatistics measureFrame(const PixelFormat& format, const GamutLimits& gamut
             work();
         }
     }
-    tallyPart(format, walk, frame, split[0], gamut, kernels, tallies[0]);
+    tallyPart(format, walk, frame, width, height, split[0], gamut, kernels, tallies[0]);
     for (std::thread& worker : workers)
         worker.join();
     Tally total;

@@ -119,6 +119,51 @@ class GamutLimits {
     }
     bool within(int y, int cb, int cr) const { return within(cell(cb, cr), greenScale_, y); }
 
+    // The same bounds as whole ranges of Y: the pixels of a chroma sample pair within the
+    // tolerance are those whose Y lies in range(cb, cr).low .. high, G's bound divided out exactly
+    // without a division: each of G's chroma terms is split into whole multiples of greenScale and
+    // a remainder, and the remainders' sum decides the rounding.
+    struct Side {
+        std::int16_t low;  // the Y that R (of Cr) or B (of Cb) and Y's own limits allow
+        std::int16_t high;
+        std::int32_t quotient;   // G's term of the sample, floor(term / greenScale)
+        std::int64_t remainder;  // and term - quotient x greenScale, in 0 .. greenScale - 1
+    };
+    struct Ranges {
+        const Side* blue;  // by Cb
+        const Side* red;   // by Cr
+        std::int64_t scale;
+        std::int64_t highQuotient;  // floor(greenHighTerm / scale) and its remainder
+        std::int64_t highRemainder;
+        std::int64_t lowQuotient;  // floor(-greenLowTerm / scale) and its remainder
+        std::int64_t lowRemainder;
+        struct Range {
+            int low;
+            int high;
+        };
+        // low > high where no Y is within.
+        Range range(int cb, int cr) const {
+            const Side& b = blue[cb];
+            const Side& r = red[cr];
+            const std::int64_t quotient = std::int64_t{b.quotient} + r.quotient;
+            const std::int64_t rest = b.remainder + r.remainder;
+            // floor((greenHighTerm - terms) / scale) and ceil((greenLowTerm - terms) / scale).
+            const std::int64_t greenHigh = highQuotient - quotient -
+                                           static_cast<std::int64_t>(rest > highRemainder) -
+                                           static_cast<std::int64_t>(rest > highRemainder + scale);
+            const std::int64_t greenLow =
+                -(lowQuotient + quotient) -
+                static_cast<std::int64_t>(rest + lowRemainder >= scale) -
+                static_cast<std::int64_t>(rest + lowRemainder >= 2 * scale);
+            return {static_cast<int>(std::max<std::int64_t>({b.low, r.low, greenLow})),
+                    static_cast<int>(std::min<std::int64_t>({b.high, r.high, greenHigh}))};
+        }
+    };
+    Ranges ranges() const {
+        return {blueSides_.data(), redSides_.data(), greenScale_,  highQuotient_,
+                highRemainder_,    lowQuotient_,     lowRemainder_};
+    }
+
     int depth() const { return depth_; }
     ColourMatrixId matrix() const { return matrix_; }
     // For 8-bit samples, the lowest and highest Y within the tolerance at each pair, indexed by
@@ -141,6 +186,12 @@ class GamutLimits {
     std::int64_t greenLowTerm_ = 0;
     std::int64_t greenHighTerm_ = 0;
     std::vector<std::uint32_t> table_;
+    std::vector<Side> blueSides_;
+    std::vector<Side> redSides_;
+    std::int64_t highQuotient_ = 0;
+    std::int64_t highRemainder_ = 0;
+    std::int64_t lowQuotient_ = 0;
+    std::int64_t lowRemainder_ = 0;
 };
 
 // Finds the statistics of frames of one format under one colour matrix, keeping the matrix's

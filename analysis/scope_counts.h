@@ -68,6 +68,16 @@ class FrameAnalyser {
     FrameAnalysis analyse(const std::uint8_t* frame, const std::uint8_t* rgb, std::int32_t width,
                           std::int32_t height, unsigned threads = 0) const;
 
+    // The same into `result`, whose counts' storage is used again: a caller analysing frame after
+    // frame keeps one FrameAnalysis and spares the allocation and first touch of new pages.
+    void analyseInto(const std::uint8_t* frame, const std::uint8_t* rgb, std::int32_t width,
+                     std::int32_t height, FrameAnalysis& result, unsigned threads = 0) const;
+
+    // The same on this thread by the portable code alone, pixel by pixel: the reference the fast
+    // pass is checked against.
+    FrameAnalysis analysePortable(const std::uint8_t* frame, const std::uint8_t* rgb,
+                                  std::int32_t width, std::int32_t height) const;
+
     unsigned parts() const { return parts_; }
 
   private:

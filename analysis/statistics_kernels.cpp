@@ -1,4 +1,5 @@
-// The portable group statistics kernel, the list of kernels and the choice of one for this CPU.
+// The portable group statistics and chroma range kernels, the lists of kernels and the choice of
+// one of each for this CPU.
 #include "analysis/statistics_kernels.h"
 
 #include <algorithm>
@@ -43,6 +44,33 @@ GroupStatisticsKernel bestGroupStatisticsKernel() {
     // Chosen once: the CPU cannot change while the program runs.
     static const GroupStatisticsKernel best =
         fastestSupported(groupStatisticsKernels(), &GroupStatisticsKernelInfo::run);
+    return best;
+}
+
+void chromaRangesScalar(const std::uint16_t* cb, const std::uint16_t* cr, std::size_t count,
+                        const GamutLimits::Ranges& ranges, std::int16_t* low, std::int16_t* high) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const GamutLimits::Ranges::Range range = ranges.range(cb[k], cr[k]);
+        low[k] = static_cast<std::int16_t>(std::clamp(range.low, -0x8000, 0x7FFF));
+        high[k] = static_cast<std::int16_t>(std::clamp(range.high, -0x8000, 0x7FFF));
+    }
+}
+
+std::span<const ChromaRangeKernelInfo> chromaRangeKernels() {
+    // Probed once: the CPU cannot change while the program runs.
+    static const ChromaRangeKernelInfo kernels[] = {
+        {"scalar", &chromaRangesScalar, true},
+#if defined(__x86_64__)
+        {"avx2", &x86::chromaRangesAvx2, cpuRuns(InstructionSet::Avx2)},
+#endif
+    };
+    return kernels;
+}
+
+ChromaRangeKernel bestChromaRangeKernel() {
+    // Chosen once: the CPU cannot change while the program runs.
+    static const ChromaRangeKernel best =
+        fastestSupported(chromaRangeKernels(), &ChromaRangeKernelInfo::run);
     return best;
 }
 

@@ -1,5 +1,6 @@
-// Kernels gathering the statistics of runs of packed 4:2:2 groups of 8-bit samples, and the choice
-// of one for this CPU.
+// Kernels gathering the statistics of runs of packed 4:2:2 groups of 8-bit samples and the Y ranges
+// within the R 103 tolerance of runs of chroma samples of any depth, and the choice of one of each
+// for this CPU.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "analysis/frame_statistics.h"
 #include "base/kernel_choice.h"
 #include "format/pixel_format.h"
 
@@ -40,5 +42,24 @@ std::span<const GroupStatisticsKernelInfo> groupStatisticsKernels();
 
 // The fastest supported kernel, chosen once from the CPU's features.
 GroupStatisticsKernel bestGroupStatisticsKernel();
+
+// Writes the Y range within the tolerance of each of `count` chroma sample pairs (Cb, Cr at the
+// samples' depth): low[k] .. high[k], as GamutLimits::Ranges::range gives it but saturated to 16
+// bits, which keeps an empty range empty for any sample.
+using ChromaRangeKernel = void (*)(const std::uint16_t* cb, const std::uint16_t* cr,
+                                   std::size_t count, const GamutLimits::Ranges& ranges,
+                                   std::int16_t* low, std::int16_t* high);
+
+using ChromaRangeKernelInfo = KernelRow<ChromaRangeKernel>;
+
+// The portable reference kernel.
+void chromaRangesScalar(const std::uint16_t* cb, const std::uint16_t* cr, std::size_t count,
+                        const GamutLimits::Ranges& ranges, std::int16_t* low, std::int16_t* high);
+
+// Every kernel built into this program, the portable one first.
+std::span<const ChromaRangeKernelInfo> chromaRangeKernels();
+
+// The fastest supported kernel, chosen once from the CPU's features.
+ChromaRangeKernel bestChromaRangeKernel();
 
 }  // namespace tintora

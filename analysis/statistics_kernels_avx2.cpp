@@ -1,10 +1,11 @@
-// The 256-bit group statistics kernel for x86-64 CPUs with AVX2.
+// The 256-bit group statistics and chroma range kernels for x86-64 CPUs with AVX2.
 #if defined(__x86_64__)
 
 #include <immintrin.h>
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "analysis/statistics_kernels_x86.h"
 
@@ -33,6 +34,18 @@ TINTORA_TARGET std::uint64_t total(__m256i lanes) {
     alignas(32) std::array<std::uint64_t, 4> values{};
     _mm256_store_si256(reinterpret_cast<__m256i*>(values.data()), lanes);
     return values[0] + values[1] + values[2] + values[3];
+}
+
+// The low 32 bits of each 64-bit lane, in order.
+TINTORA_TARGET __m128i halves(__m256i lanes) {
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+}
+
+// The high 32 bits of each 64-bit lane, in order.
+TINTORA_TARGET __m128i highHalves(__m256i lanes) {
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(1, 3, 5, 7, 0, 0, 0, 0)));
 }
 
 }  // namespace
@@ -118,6 +131,66 @@ TINTORA_TARGET void addGroupStatisticsAvx2(const std::uint8_t* bytes, std::size_
     totals.outsideR103 += outsideR103;
     // The groups after the last whole vector.
     addGroupStatisticsScalar(bytes, groups - steps * 8, layout, gamut, totals);
+}
+
+// Four pairs at a time: each side's terms gathered by Cb and by Cr as two 64-bit words of its
+// 16-byte entry (so the indices are doubled), G's remainders summed and compared in 64-bit
+// lanes, the rest in 32-bit lanes, and the ranges saturated to 16 bits as they are stored.
+TINTORA_TARGET void chromaRangesAvx2(const std::uint16_t* cb, const std::uint16_t* cr,
+                                     std::size_t count, const GamutLimits::Ranges& ranges,
+                                     std::int16_t* low, std::int16_t* high) {
+    static_assert(sizeof(GamutLimits::Side) == 16 && offsetof(GamutLimits::Side, low) == 0 &&
+                  offsetof(GamutLimits::Side, high) == 2 &&
+                  offsetof(GamutLimits::Side, quotient) == 4 &&
+                  offsetof(GamutLimits::Side, remainder) == 8);
+    // Each entry's first 64 bits: low and high (16 bits each) and quotient (32 bits).
+    const auto* blue = reinterpret_cast<const long long*>(ranges.blue);
+    const auto* red = reinterpret_cast<const long long*>(ranges.red);
+    const auto* blueRemainders = reinterpret_cast<const long long*>(&ranges.blue->remainder);
+    const auto* redRemainders = reinterpret_cast<const long long*>(&ranges.red->remainder);
+    // rest > highRemainder and rest > highRemainder + scale lower G's high bound by one each;
+    // rest >= scale - lowRemainder and rest >= 2 scale - lowRemainder raise its low bound.
+    const __m256i highOnce = _mm256_set1_epi64x(ranges.highRemainder);
+    const __m256i highTwice = _mm256_set1_epi64x(ranges.highRemainder + ranges.scale);
+    const __m256i lowOnce = _mm256_set1_epi64x(ranges.scale - ranges.lowRemainder - 1);
+    const __m256i lowTwice = _mm256_set1_epi64x(2 * ranges.scale - ranges.lowRemainder - 1);
+    const __m128i highQuotient = _mm_set1_epi32(static_cast<int>(ranges.highQuotient));
+    const __m128i lowQuotient = _mm_set1_epi32(static_cast<int>(-ranges.lowQuotient));
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128i b =
+            _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + k)));
+        const __m128i r =
+            _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + k)));
+        const __m128i b2 = _mm_slli_epi32(b, 1);
+        const __m128i r2 = _mm_slli_epi32(r, 1);
+        const __m256i rest = _mm256_add_epi64(_mm256_i32gather_epi64(blueRemainders, b2, 8),
+                                              _mm256_i32gather_epi64(redRemainders, r2, 8));
+        const __m256i blueEntries = _mm256_i32gather_epi64(blue, b2, 8);
+        const __m256i redEntries = _mm256_i32gather_epi64(red, r2, 8);
+        const __m128i quotient = _mm_add_epi32(highHalves(blueEntries), highHalves(redEntries));
+        // Each comparison is all ones (-1) where it holds.
+        const __m128i greenHigh =
+            _mm_add_epi32(_mm_sub_epi32(highQuotient, quotient),
+                          _mm_add_epi32(halves(_mm256_cmpgt_epi64(rest, highOnce)),
+                                        halves(_mm256_cmpgt_epi64(rest, highTwice))));
+        const __m128i greenLow =
+            _mm_add_epi32(_mm_sub_epi32(lowQuotient, quotient),
+                          _mm_add_epi32(halves(_mm256_cmpgt_epi64(rest, lowOnce)),
+                                        halves(_mm256_cmpgt_epi64(rest, lowTwice))));
+        const __m128i blueSides = halves(blueEntries);
+        const __m128i redSides = halves(redEntries);
+        const __m128i lows =
+            _mm_max_epi32(_mm_max_epi32(_mm_srai_epi32(_mm_slli_epi32(blueSides, 16), 16),
+                                        _mm_srai_epi32(_mm_slli_epi32(redSides, 16), 16)),
+                          greenLow);
+        const __m128i highs = _mm_min_epi32(
+            _mm_min_epi32(_mm_srai_epi32(blueSides, 16), _mm_srai_epi32(redSides, 16)), greenHigh);
+        const __m128i both = _mm_packs_epi32(lows, highs);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(low + k), both);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(high + k), _mm_unpackhi_epi64(both, both));
+    }
+    chromaRangesScalar(cb + k, cr + k, count - k, ranges, low + k, high + k);
 }
 
 }  // namespace tintora::x86

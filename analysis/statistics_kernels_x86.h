@@ -14,6 +14,10 @@ namespace tintora::x86 {
 void addGroupStatisticsAvx2(const std::uint8_t* bytes, std::size_t groups, GroupLayout layout,
                             const std::uint32_t* gamut, GroupTotals& totals);
 
+// Keeps the contract of ChromaRangeKernel.
+void chromaRangesAvx2(const std::uint16_t* cb, const std::uint16_t* cr, std::size_t count,
+                      const GamutLimits::Ranges& ranges, std::int16_t* low, std::int16_t* high);
+
 }  // namespace tintora::x86
 
 #endif

@@ -1,6 +1,6 @@
-// Speed of a frame's statistics and range checks beside the frame's decoding: the statistics of a
-// 3840x2160 UYVY frame should take at most the time its decoding takes, and its out-of-range mask
-// well under it.
+// Speed of a frame's statistics, range checks and scope counts beside the frame's decoding: the
+// statistics and all four scopes of a 3840x2160 frame should take at most the time its decoding
+// takes, in each format measured, and the out-of-range mask well under it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/frame_statistics.h"
 #include "analysis/range_mask.h"
+#include "analysis/scope_counts.h"
 #include "bench/bench_util.h"
 #include "colour/conversion.h"
 #include "decode/decode_frame.h"
@@ -101,6 +103,11 @@ void convert(benchmark::State& state) {
     setPixels(state);
 }
 
+// Random bytes for one frame of the format, the same on every run.
+std::vector<std::uint8_t> formatFrame(PixelOrder order) {
+    return bench::randomBytes(frameBytes(pixelFormat(order), kWidth, kHeight), 20261220);
+}
+
 // The frame's decoding as a load does it: read from a page-cached file and converted.
 void decode(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = uyvyFrame();
@@ -125,6 +132,119 @@ void decode(benchmark::State& state) {
     }
     std::remove(path.c_str());
     setPixels(state);
+}
+
+// A frame of the format decoded as a load decodes it: read from a page-cached file at its offset
+// and converted by its family's kernel.
+void decodeFormat(benchmark::State& state, PixelOrder order) {
+    const std::vector<std::uint8_t> bytes = formatFrame(order);
+    const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : "/tmp") +
+                             "/tintora-stats-bench-" + std::to_string(getpid()) + ".yuv";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        if (file != nullptr)
+            std::fclose(file);
+        state.SkipWithError("cannot write the frame file");
+        return;
+    }
+    std::fclose(file);
+    std::vector<std::uint8_t> input(bytes.size());
+    std::vector<std::uint8_t> output(frameBufferBytes(kWidth, kHeight));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    for (auto _ : state) {
+        DecodeFrameAt(fd, output.data(), kWidth, kHeight, input.data(), 0, order);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    ::close(fd);
+    std::remove(path.c_str());
+    setPixels(state);
+}
+
+// The statistics of a frame of the format on every core.
+void statisticsFormat(benchmark::State& state, PixelOrder order) {
+    const std::vector<std::uint8_t> frame = formatFrame(order);
+    const FrameStatistician statistician(pixelFormat(order));
+    for (auto _ : state) {
+        FrameStatistics s = statistician.measure(frame.data(), kWidth, kHeight);
+        benchmark::DoNotOptimize(s);
+    }
+    setPixels(state);
+}
+
+// How the analysis bench calls the analyser: a new analysis for each frame, one analysis used
+// again frame after frame, or the portable code on one thread.
+enum class Calls { Fresh, Reused, Portable };
+
+// The statistics and the `parts` scope counts of a frame of the format and its conversion, as
+// the scope window asks for them (512 pixels wide), on every core but for the portable calls.
+void analyse(benchmark::State& state, PixelOrder order, unsigned parts, Calls calls) {
+    const PixelFormat& format = pixelFormat(order);
+    const std::vector<std::uint8_t> frame = formatFrame(order);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    convertFramePixels(format, frame.data(), kWidth, kHeight, 0,
+                       static_cast<std::size_t>(kWidth) * kHeight, rgb.data());
+    const FrameAnalyser analyser(format, kFixedCoefficients, parts, 512);
+    FrameAnalysis reused;
+    for (auto _ : state) {
+        switch (calls) {
+            case Calls::Fresh: {
+                FrameAnalysis a = analyser.analyse(frame.data(), rgb.data(), kWidth, kHeight);
+                benchmark::DoNotOptimize(a);
+                break;
+            }
+            case Calls::Reused:
+                analyser.analyseInto(frame.data(), rgb.data(), kWidth, kHeight, reused);
+                benchmark::DoNotOptimize(reused);
+                break;
+            case Calls::Portable: {
+                FrameAnalysis a =
+                    analyser.analysePortable(frame.data(), rgb.data(), kWidth, kHeight);
+                benchmark::DoNotOptimize(a);
+                break;
+            }
+        }
+    }
+    setPixels(state);
+}
+
+// The rows of one format: its decoding, its statistics, and its statistics with all four scopes.
+void formatRows(PixelOrder order) {
+    const std::string name(pixelOrderName(order));
+    benchmark::RegisterBenchmark(("decode/3840x2160/" + name).c_str(), decodeFormat, order)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("statistics/3840x2160/" + name).c_str(), statisticsFormat, order)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("statistics and all four scopes/3840x2160/" + name).c_str(),
+                                 analyse, order, unsigned{kAllScopeCounts}, Calls::Fresh)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Each scope's counts alone, and all four into one analysis used again and by the portable code,
+// for UYVY.
+void partRows() {
+    const std::pair<const char*, unsigned> parts[] = {{"histogram", kHistogramCounts},
+                                                      {"waveform", kWaveformCounts},
+                                                      {"parade", kParadeCounts},
+                                                      {"vectorscope", kVectorscopeCounts}};
+    for (const auto& [name, part] : parts) {
+        benchmark::RegisterBenchmark(
+            (std::string("statistics and one scope/3840x2160/UYVY/") + name).c_str(), analyse,
+            PixelOrder::Uyvy, part, Calls::Fresh)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("statistics and all four scopes/3840x2160/UYVY/reused", analyse,
+                                 PixelOrder::Uyvy, unsigned{kAllScopeCounts}, Calls::Reused)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("statistics and all four scopes/3840x2160/UYVY/portable", analyse,
+                                 PixelOrder::Uyvy, unsigned{kAllScopeCounts}, Calls::Portable)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -153,4 +273,16 @@ BENCHMARK(rangeMask)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(gamutTable)->Name("gamutTable/8bit")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const PixelOrder order :
+         {PixelOrder::Uyvy, PixelOrder::I420, PixelOrder::P010, PixelOrder::V210}) {
+        formatRows(order);
+    }
+    partRows();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -534,6 +534,61 @@ INSTANTIATE_TEST_SUITE_P(All, KernelCases,
                                              groupStatisticsKernels().end()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class ChromaRangeCases : public ::testing::TestWithParam<ChromaRangeKernelInfo> {};
+
+// Every 10-bit Cb and Cr pair under a limited-range and a full-range matrix: the Y range a kernel
+// gives is the Y the exact test lets through, its ends within and one past them outside; where it
+// is empty, no Y tried is within.
+TEST_P(ChromaRangeCases, EveryTenBitPair) {
+    const ChromaRangeKernelInfo& kernel = GetParam();
+    if (!kernel.supported) {
+        GTEST_SKIP() << kernel.name << " is not supported by this CPU";
+    }
+    for (const ColourMatrixId matrix : {ColourMatrixId::Fixed, ColourMatrixId::Bt2020Full}) {
+        const GamutLimits limits(colourMatrix(matrix), 10);
+        std::vector<std::uint16_t> cb(1024);
+        std::vector<std::uint16_t> cr(1024);
+        std::vector<std::int16_t> low(1024);
+        std::vector<std::int16_t> high(1024);
+        int mismatches = 0;
+        for (int blue = 0; blue < 1024; ++blue) {
+            // One kernel call for each Cb: Cr 0..1023, a count that is not a whole number of
+            // vectors when cut short by one.
+            std::fill(cb.begin(), cb.end(), static_cast<std::uint16_t>(blue));
+            for (std::size_t k = 0; k < 1024; ++k) {
+                cr[k] = static_cast<std::uint16_t>(k);
+            }
+            const std::size_t count = blue % 2 == 0 ? 1024 : 1023;
+            kernel.run(cb.data(), cr.data(), count, limits.ranges(), low.data(), high.data());
+            for (std::size_t k = 0; k < count; ++k) {
+                const int red = static_cast<int>(k);
+                bool right = true;
+                if (low[k] <= high[k]) {
+                    right = limits.within(low[k], blue, red) && limits.within(high[k], blue, red) &&
+                            !limits.within(low[k] - 1, blue, red) &&
+                            !limits.within(high[k] + 1, blue, red);
+                } else {
+                    for (int y = 0; y < 1024 && right; y += 8) {
+                        right = !limits.within(y, blue, red);
+                    }
+                }
+                if (!right) {
+                    ADD_FAILURE() << "Cb " << blue << " Cr " << red << ": " << low[k] << ".."
+                                  << high[k];
+                    if (++mismatches == 5) {
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ChromaRangeCases,
+                         ::testing::ValuesIn(chromaRangeKernels().begin(),
+                                             chromaRangeKernels().end()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every format at odd and even sizes, in parts on several threads, gives the portable pass's
 // numbers: the parts meet on whole groups and chroma rows.
 TEST(FrameStatistician, ThreadsAndKernelsMatchPortablePass) {

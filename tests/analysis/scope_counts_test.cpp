@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tintora {
@@ -110,6 +112,93 @@ TEST(ScopeCounts, GathersOnlyTheAskedForPartsAndNoVectorscopeWithoutChroma) {
     EXPECT_EQ(nonzero(counts.lumaWaveform), (std::map<std::size_t, std::uint32_t>{
                                                 {16, 1}, {50, 1}, {256 + 235, 1}, {256 + 60, 1}}));
 }
+
+// Random bytes; with `flat` most of them repeat the one before, as in a picture of flat areas,
+// so that runs of equal values meet in the same bins.
+Bytes randomBytes(std::size_t count, std::mt19937& random, bool flat) {
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = flat && i >= 8 && random() % 8 != 0 ? bytes[i - 8]
+                                                       : static_cast<std::uint8_t>(random());
+    }
+    return bytes;
+}
+
+class FastPass : public testing::TestWithParam<PixelOrder> {};
+
+// The fast pass gives the portable pass's counts for every part mask at odd and even sizes,
+// scopes narrower than the frame grouping its columns unevenly, and on two threads a frame large
+// enough to be shared, whose parts meet within pixel pairs of rows that run on.
+TEST_P(FastPass, MatchesThePortablePass) {
+    const PixelFormat& format = pixelFormat(GetParam());
+    std::mt19937 random(static_cast<std::uint32_t>(GetParam()) + 1);
+    struct Size {
+        std::int32_t width;
+        std::int32_t height;
+        int scopeWidth;
+    };
+    for (const Size size : {Size{1, 1, 512}, Size{3, 3, 2}, Size{2, 5, 512}, Size{37, 6, 5},
+                            Size{48, 3, 7}, Size{64, 4, 512}, Size{1000, 9, 7}}) {
+        for (const bool flat : {false, true}) {
+            const Bytes frame =
+                randomBytes(frameBytes(format, size.width, size.height), random, flat);
+            const Bytes rgb =
+                randomBytes(static_cast<std::size_t>(size.width) * size.height * 3, random, flat);
+            for (unsigned parts = 0; parts <= kAllScopeCounts; ++parts) {
+                const FrameAnalyser analyser(format, kFixedCoefficients, parts, size.scopeWidth);
+                const ScopeCounts expected =
+                    analyser.analysePortable(frame.data(), rgb.data(), size.width, size.height)
+                        .scopes;
+                EXPECT_EQ(
+                    analyser.analyse(frame.data(), rgb.data(), size.width, size.height, 1).scopes,
+                    expected)
+                    << size.width << 'x' << size.height << " in " << size.scopeWidth << ", parts "
+                    << parts << (flat ? ", flat" : "");
+            }
+        }
+    }
+    // 2^20 pixels and more make two parts; an odd width puts a pixel pair of rows that run on
+    // across the parts' columns.
+    for (const auto& [width, height] : {std::pair{1031, 1023}}) {
+        const Bytes frame = randomBytes(frameBytes(format, width, height), random, false);
+        const Bytes rgb = randomBytes(static_cast<std::size_t>(width) * height * 3, random, false);
+        const FrameAnalyser analyser(format, colourMatrix(ColourMatrixId::Bt709Limited),
+                                     kAllScopeCounts, 512);
+        const FrameAnalysis expected =
+            analyser.analysePortable(frame.data(), rgb.data(), width, height);
+        for (const unsigned threads : {1u, 2u}) {
+            const FrameAnalysis fast =
+                analyser.analyse(frame.data(), rgb.data(), width, height, threads);
+            EXPECT_EQ(fast.scopes, expected.scopes) << width << 'x' << height << ", " << threads;
+            EXPECT_EQ(fast.statistics, expected.statistics)
+                << width << 'x' << height << ", " << threads;
+        }
+    }
+}
+
+// Counting into the analysis of an earlier frame of another size, format and parts gives what a
+// new analysis gives: every bin counted from 0 and the parts not asked for empty.
+TEST(FrameAnalyser, CountsAfreshIntoAnEarlierAnalysis) {
+    std::mt19937 random(3);
+    const PixelFormat& earlier = pixelFormat(PixelOrder::I010);
+    const Bytes earlierFrame = randomBytes(frameBytes(earlier, 40, 6), random, false);
+    const Bytes earlierRgb = randomBytes(40 * 6 * 3, random, false);
+    FrameAnalysis reused;
+    FrameAnalyser(earlier, kFixedCoefficients, kAllScopeCounts, 512)
+        .analyseInto(earlierFrame.data(), earlierRgb.data(), 40, 6, reused, 1);
+    const PixelFormat& format = pixelFormat(PixelOrder::Uyvy);
+    const Bytes frame = randomBytes(frameBytes(format, 30, 5), random, false);
+    const Bytes rgb = randomBytes(30 * 5 * 3, random, false);
+    const FrameAnalyser analyser(format, kFixedCoefficients, kWaveformCounts | kHistogramCounts, 7);
+    analyser.analyseInto(frame.data(), rgb.data(), 30, 5, reused, 1);
+    const FrameAnalysis fresh = analyser.analysePortable(frame.data(), rgb.data(), 30, 5);
+    EXPECT_EQ(reused.scopes, fresh.scopes);
+    EXPECT_EQ(reused.statistics, fresh.statistics);
+    EXPECT_TRUE(reused.scopes.vectorscope.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, FastPass, testing::ValuesIn(kPixelOrders),
+                         [](const auto& info) { return std::string(pixelOrderName(info.param)); });
 
 struct ColumnCase {
     std::string name;
