@@ -84,8 +84,8 @@ void ScopeView::refresh() {
         analysedMatrix_ = frame->matrix;
         analysedKind_ = kind_;
     }
-    window_->showAnalysis(analyser_->analyse(frame->bytes, frame->rgb, frame->width, frame->height),
-                          *frame->matrix);
+    analyser_->analyseInto(frame->bytes, frame->rgb, frame->width, frame->height, analysis_);
+    window_->showAnalysis(analysis_, *frame->matrix);
 }
 
 }  // namespace tintora

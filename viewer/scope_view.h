@@ -74,6 +74,8 @@ class ScopeView : public QObject {
     const PixelFormat* analysedFormat_ = nullptr;
     const ColourMatrix* analysedMatrix_ = nullptr;
     ScopeKind analysedKind_ = ScopeKind::Histogram;
+    // The last frame's counts, whose storage the next frame's use again.
+    FrameAnalysis analysis_;
 };
 
 }  // namespace tintora
