@@ -108,19 +108,29 @@ std::vector<std::uint8_t> formatFrame(PixelOrder order) {
     return bench::randomBytes(frameBytes(pixelFormat(order), kWidth, kHeight), 20261220);
 }
 
-// The frame's decoding as a load does it: read from a page-cached file and converted.
-void decode(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = uyvyFrame();
+// Writes a frame to a file in memory where it can (/dev/shm) and gives its name; "" when it
+// cannot be written.
+std::string writeFrameFile(const std::vector<std::uint8_t>& bytes) {
     const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : "/tmp") +
                              "/tintora-stats-bench-" + std::to_string(getpid()) + ".yuv";
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
         if (file != nullptr)
             std::fclose(file);
+        return "";
+    }
+    std::fclose(file);
+    return path;
+}
+
+// The frame's decoding as a load does it: read from a page-cached file and converted.
+void decode(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = uyvyFrame();
+    const std::string path = writeFrameFile(bytes);
+    if (path.empty()) {
         state.SkipWithError("cannot write the frame file");
         return;
     }
-    std::fclose(file);
     std::vector<std::uint8_t> input(frameBytes(pixelFormat(PixelOrder::Uyvy), kWidth, kHeight));
     std::vector<std::uint8_t> output(frameBufferBytes(kWidth, kHeight));
     for (auto _ : state) {
@@ -138,16 +148,11 @@ void decode(benchmark::State& state) {
 // and converted by its family's kernel.
 void decodeFormat(benchmark::State& state, PixelOrder order) {
     const std::vector<std::uint8_t> bytes = formatFrame(order);
-    const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : "/tmp") +
-                             "/tintora-stats-bench-" + std::to_string(getpid()) + ".yuv";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        if (file != nullptr)
-            std::fclose(file);
+    const std::string path = writeFrameFile(bytes);
+    if (path.empty()) {
         state.SkipWithError("cannot write the frame file");
         return;
     }
-    std::fclose(file);
     std::vector<std::uint8_t> input(bytes.size());
     std::vector<std::uint8_t> output(frameBufferBytes(kWidth, kHeight));
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
