@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/sample_unpack.h"
+#include "analysis/sample_walk.h"
 #include "analysis/statistics_kernels.h"
 
 #if defined(__SSE2__)
@@ -98,67 +99,6 @@ struct Tally {
     }
 };
 
-// Where one component's samples lie as the frame is walked: its plane's first byte, the bytes
-// from one of its rows to the next, and the slots (bytes, or fields of formats whose words hold
-// several) of the row's first sample and from one sample to the next.
-struct Walk {
-    std::size_t start = 0;
-    std::size_t rowBytes = 0;
-    std::size_t offset = 0;
-    std::size_t step = 0;
-    // The byte of the row's first sample, for formats whose slots are bytes.
-    std::size_t firstByte() const { return start + offset; }
-};
-
-// The frame as rows of pixels: a frame whose rows run on is one row of all its pixels.
-struct FrameWalk {
-    std::size_t columns;
-    std::size_t rows;
-    Walk y;
-    Walk cb;
-    Walk cr;
-};
-
-Walk walkOf(const PixelFormat& format, const SamplePlace& place, std::int32_t width,
-            std::int32_t height) {
-    if (place.plane < 0)
-        return {};
-    const PlaneSpan span = planeSpan(format, width, height, place.plane);
-    return {span.start, span.rowBytes, static_cast<std::size_t>(place.offset),
-            static_cast<std::size_t>(place.step)};
-}
-
-FrameWalk frameWalk(const PixelFormat& format, std::int32_t width, std::int32_t height) {
-    const auto w = static_cast<std::size_t>(width);
-    const auto h = static_cast<std::size_t>(height);
-    return {format.rowsRunOn ? w * h : w, format.rowsRunOn ? 1 : h,
-            walkOf(format, format.y, width, height), walkOf(format, format.cb, width, height),
-            walkOf(format, format.cr, width, height)};
-}
-
-// Reads the sample at a slot of a row: a little-endian word of Bytes bytes at the slot's byte, or
-// for Fields the field slot % fieldsPerWord of word slot / fieldsPerWord; shifted and masked to
-// the format's depth.
-template <int Bytes, bool Fields>
-struct SampleReader {
-    int shift;
-    unsigned mask;
-    std::size_t fields;
-    int depth;
-    int operator()(const std::uint8_t* row, std::size_t slot) const {
-        int fieldShift = 0;
-        if constexpr (Fields) {
-            fieldShift = static_cast<int>(slot % fields) * depth;
-            slot = slot / fields * Bytes;
-        }
-        const std::uint8_t* p = row + slot;
-        std::uint32_t word = p[0];
-        for (int i = 1; i < Bytes; ++i)
-            word |= std::uint32_t{p[i]} << (8 * i);
-        return static_cast<int>((word >> (shift + fieldShift)) & mask);
-    }
-};
-
 // Tallies pixels first .. last - 1 of row `row`, `first` a multiple of the chroma samples' width
 // 2^ShiftX. A chroma sample's own statistics are counted on the first row it covers. The counts
 // are added without branches, as random samples would defeat any prediction.
@@ -166,9 +106,7 @@ template <int Bytes, bool Fields, bool Chroma, int ShiftX>
 void tallyRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8_t* frame,
               std::size_t row, std::size_t first, std::size_t last, const GamutLimits& gamut,
               const RangeLimits& limits, Tally& tally) {
-    const SampleReader<Bytes, Fields> read{format.bitShift, (1u << format.depth) - 1,
-                                           static_cast<std::size_t>(format.fieldsPerWord),
-                                           format.depth};
+    const SampleReader<Bytes, Fields, int> read(format);
     const std::uint8_t* yRow = frame + walk.y.start + row * walk.y.rowBytes;
     const std::size_t chromaRow = row >> format.chromaShiftY;
     const bool countChroma = Chroma && (row & ((std::size_t{1} << format.chromaShiftY) - 1)) == 0;

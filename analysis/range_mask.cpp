@@ -6,6 +6,8 @@
 #include <system_error>
 #include <thread>
 
+#include "analysis/sample_walk.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,70 +15,6 @@
 namespace tintora {
 
 namespace {
-
-// Where one component's samples lie: its plane's first byte, the bytes from one of its rows to
-// the next, and the slots (bytes, or fields of formats whose words hold several) of the row's
-// first sample and from one sample to the next.
-struct Walk {
-    std::size_t start = 0;
-    std::size_t rowBytes = 0;
-    std::size_t offset = 0;
-    std::size_t step = 0;
-};
-
-// The frame as rows of pixels, as the statistics walk it: a frame whose rows run on is one row of
-// all its pixels, so that pixel (x, y) is pixel y x width + x of the mask either way.
-struct FrameWalk {
-    std::size_t columns;
-    std::size_t rows;
-    Walk y;
-    Walk cb;
-    Walk cr;
-};
-
-Walk walkOf(const PixelFormat& format, const SamplePlace& place, std::int32_t width,
-            std::int32_t height) {
-    if (place.plane < 0)
-        return {};
-    const PlaneSpan span = planeSpan(format, width, height, place.plane);
-    return {span.start, span.rowBytes, static_cast<std::size_t>(place.offset),
-            static_cast<std::size_t>(place.step)};
-}
-
-FrameWalk frameWalk(const PixelFormat& format, std::int32_t width, std::int32_t height) {
-    const auto w = static_cast<std::size_t>(width);
-    const auto h = static_cast<std::size_t>(height);
-    return {format.rowsRunOn ? w * h : w, format.rowsRunOn ? 1 : h,
-            walkOf(format, format.y, width, height), walkOf(format, format.cb, width, height),
-            walkOf(format, format.cr, width, height)};
-}
-
-// Reads the sample at a slot of a row: the byte at the slot, a little-endian word of Bytes bytes
-// there, or for Fields the field slot % fieldsPerWord of word slot / fieldsPerWord; shifted and
-// masked to the format's depth.
-template <int Bytes, bool Fields>
-struct SampleReader {
-    int shift;
-    unsigned mask;
-    std::size_t fields;
-    int depth;
-    unsigned operator()(const std::uint8_t* row, std::size_t slot) const {
-        if constexpr (Bytes == 1 && !Fields) {
-            // 8-bit samples fill their bytes.
-            return row[slot];
-        }
-        int fieldShift = 0;
-        if constexpr (Fields) {
-            fieldShift = static_cast<int>(slot % fields) * depth;
-            slot = slot / fields * Bytes;
-        }
-        const std::uint8_t* p = row + slot;
-        std::uint32_t word = p[0];
-        for (int i = 1; i < Bytes; ++i)
-            word |= std::uint32_t{p[i]} << (8 * i);
-        return (word >> (shift + fieldShift)) & mask;
-    }
-};
 
 // A sample lies out of its range low..low + span when value - low, taken unsigned, exceeds span.
 struct Bounds {
@@ -96,9 +34,7 @@ Bounds boundsOf(int depth) {
 template <int Bytes, bool Fields, bool Chroma, int ShiftX>
 std::uint8_t markRow(const PixelFormat& format, const FrameWalk& walk, const std::uint8_t* frame,
                      std::size_t row, std::size_t first, std::size_t last, std::uint8_t* out) {
-    const SampleReader<Bytes, Fields> read{format.bitShift, (1u << format.depth) - 1,
-                                           static_cast<std::size_t>(format.fieldsPerWord),
-                                           format.depth};
+    const SampleReader<Bytes, Fields> read(format);
     const Bounds bounds = boundsOf(format.depth);
     const std::uint8_t* yRow = frame + walk.y.start + row * walk.y.rowBytes;
     const std::size_t chromaRow = row >> format.chromaShiftY;
