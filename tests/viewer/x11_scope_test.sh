@@ -91,8 +91,12 @@ check_scope() {
         stop_viewer
         return
     fi
+    # Ctrl+K toggles the scope: pressed again only when it has not shown for two seconds (a press
+    # before the window takes keys is lost), so that a slow opening is never closed again.
     for ((i = 0; i < 100; i++)); do
-        xdotool windowfocus --sync "$main" key ctrl+k 2>/dev/null || true
+        if ((i % 20 == 0)); then
+            xdotool windowfocus --sync "$main" key ctrl+k 2>/dev/null || true
+        fi
         sleep 0.1
         dump_scope && break
     done
