@@ -47,7 +47,6 @@ CountPlan countPlan(const PixelFormat& format, unsigned parts) {
     return plan;
 }
 
-// The counts of the asked-for parts, every bin 0, the others empty.
 // Sets `counts` to the asked-for parts with every bin 0 and the others empty, keeping the storage
 // they have.
 void resetCounts(ScopeCounts& counts, const PixelFormat& format, const CountPlan& plan,

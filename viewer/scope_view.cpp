@@ -14,7 +14,8 @@ ScopeView::ScopeView(QMenu* viewMenu, QWidget* windowParent, Hooks hooks)
     item_ = viewMenu->addAction(QStringLiteral("スコープ(&C)"));
     item_->setCheckable(true);
     item_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    connect(item_, &QAction::toggled, this, [this](bool open) { toggled(open); });
+    connect(item_, &QAction::toggled, this,
+            [this](bool open) { hooks_.guarded([this, open] { toggled(open); }); });
 }
 
 ScopeView::~ScopeView() = default;
@@ -42,7 +43,8 @@ void ScopeView::toggled(bool open) {
         window_ = new ScopeWindow(windowParent_);
         window_->setKind(kind_);
         connect(window_, &ScopeWindow::closed, this, [this] { item_->setChecked(false); });
-        connect(window_, &ScopeWindow::kindChosen, this, [this](ScopeKind kind) { setKind(kind); });
+        connect(window_, &ScopeWindow::kindChosen, this,
+                [this](ScopeKind kind) { hooks_.guarded([this, kind] { setKind(kind); }); });
         window_->installEventFilter(this);
     }
     refresh();

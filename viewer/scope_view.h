@@ -38,6 +38,9 @@ class ScopeView : public QObject {
         // Puts the window beside the main window; runs when it opens and again when its frame
         // becomes known.
         std::function<void(QWidget& window)> place;
+        // Runs a handler of the item or the window's buttons, showing what it throws as the
+        // window's handlers do.
+        std::function<void(const std::function<void()>& handler)> guarded;
     };
 
     // Adds the checkable item "スコープ(&C)" (Ctrl+K) to the end of viewMenu; the window is made

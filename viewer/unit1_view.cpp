@@ -39,7 +39,8 @@ void TForm1::buildViewMenu() {
                          [this](QWidget& window) {
                              placeTool(window,
                                        loupe_ != nullptr && loupe_->isVisible() ? loupe_ : nullptr);
-                         }});
+                         },
+                         [this](const std::function<void()>& handler) { guarded(handler); }});
     Zebra1 = View1->addAction(QStringLiteral("範囲外を表示(&Z)"));
     Zebra1->setCheckable(true);
 
