@@ -201,18 +201,6 @@ RowTally rowTallyFor(const PixelFormat& format) {
                                       : rowTallyOfWords<1, false>(format);
 }
 
-// A part of the frame for one thread: rows firstRow .. lastRow - 1, and of them the pixels
-// firstColumn .. lastColumn - 1.
-struct FramePart {
-    std::size_t firstRow;
-    std::size_t lastRow;
-    std::size_t firstColumn;
-    std::size_t lastColumn;
-};
-
-// Frames of fewer pixels than this a thread each are not shared further.
-constexpr std::size_t kPixelsPerThread = std::size_t{1} << 19;
-
 }  // namespace
 
 namespace {
@@ -814,44 +802,12 @@ FrameStatistics measureFrame(const PixelFormat& format, const GamutLimits& gamut
     if (width < 1 || height < 1)
         return statisticsOf(format, Tally{}, 0);
     const FrameWalk walk = frameWalk(format, width, height);
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts =
-        std::max<std::size_t>(1, std::min<std::size_t>(threads, pixels / kPixelsPerThread));
-    // Parts start on a chroma sample's first row, or for a frame of one run on a 64-pixel
-    // boundary, which is a whole number of groups.
-    std::vector<FramePart> split;
-    if (walk.rows == 1) {
-        const std::size_t unit = 64;
-        const std::size_t units = (walk.columns + unit - 1) / unit;
-        for (std::size_t p = 0; p < parts; ++p) {
-            split.push_back({0, 1, std::min(walk.columns, units * p / parts * unit),
-                             std::min(walk.columns, units * (p + 1) / parts * unit)});
-        }
-    } else {
-        const std::size_t unit = std::size_t{1} << format.chromaShiftY;
-        const std::size_t units = (walk.rows + unit - 1) / unit;
-        for (std::size_t p = 0; p < parts; ++p) {
-            split.push_back({std::min(walk.rows, units * p / parts * unit),
-                             std::min(walk.rows, units * (p + 1) / parts * unit), 0, walk.columns});
-        }
-    }
+    const std::size_t parts = framePartCount(pixels, threads);
+    const std::vector<FramePart> split = splitFrame(format, walk, parts);
     std::vector<Tally> tallies(parts);
-    std::vector<std::thread> workers;
-    for (std::size_t p = 1; p < parts; ++p) {
-        const auto work = [&, p] {
-            tallyPart(format, walk, frame, width, height, split[p], gamut, kernels, tallies[p]);
-        };
-        // Where no thread can be had, the part is done here.
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            work();
-        }
-    }
-    tallyPart(format, walk, frame, width, height, split[0], gamut, kernels, tallies[0]);
-    for (std::thread& worker : workers)
-        worker.join();
+    runParts(parts, [&](std::size_t p) {
+        tallyPart(format, walk, frame, width, height, split[p], gamut, kernels, tallies[p]);
+    });
     Tally total;
     for (const Tally& tally : tallies)
         total.add(tally);

@@ -248,40 +248,6 @@ std::uint8_t markRowFast(FastMarking marking, const PixelFormat& format, const F
 }
 #endif
 
-// Rows firstRow .. lastRow - 1, and of them the pixels firstColumn .. lastColumn - 1.
-struct FramePart {
-    std::size_t firstRow;
-    std::size_t lastRow;
-    std::size_t firstColumn;
-    std::size_t lastColumn;
-};
-
-// Frames of fewer pixels than this a thread each are not shared further.
-constexpr std::size_t kPixelsPerThread = std::size_t{1} << 19;
-
-// The frame's parts, each starting on a chroma sample's first row, or for a frame of one run on
-// a 64-pixel boundary, which no chroma sample straddles.
-std::vector<FramePart> splitFrame(const PixelFormat& format, const FrameWalk& walk,
-                                  std::size_t parts) {
-    std::vector<FramePart> split;
-    if (walk.rows == 1) {
-        const std::size_t unit = 64;
-        const std::size_t units = (walk.columns + unit - 1) / unit;
-        for (std::size_t p = 0; p < parts; ++p) {
-            split.push_back({0, 1, std::min(walk.columns, units * p / parts * unit),
-                             std::min(walk.columns, units * (p + 1) / parts * unit)});
-        }
-        return split;
-    }
-    const std::size_t unit = std::size_t{1} << format.chromaShiftY;
-    const std::size_t units = (walk.rows + unit - 1) / unit;
-    for (std::size_t p = 0; p < parts; ++p) {
-        split.push_back({std::min(walk.rows, units * p / parts * unit),
-                         std::min(walk.rows, units * (p + 1) / parts * unit), 0, walk.columns});
-    }
-    return split;
-}
-
 }  // namespace
 
 void RangeMask::measure(const PixelFormat& format, const std::uint8_t* frame, std::int32_t width,
@@ -295,10 +261,7 @@ void RangeMask::measure(const PixelFormat& format, const std::uint8_t* frame, st
     marks_.resize(pixels);
     width_ = width;
     height_ = height;
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts =
-        std::max<std::size_t>(1, std::min<std::size_t>(threads, pixels / kPixelsPerThread));
+    const std::size_t parts = framePartCount(pixels, threads);
     const std::vector<FramePart> split = splitFrame(format, walk, parts);
     const RowMarker marker = rowMarkerFor(format);
     const FastMarking marking = fastMarking(format, walk);
@@ -319,18 +282,7 @@ void RangeMask::measure(const PixelFormat& format, const std::uint8_t* frame, st
         }
         seen[p] = any;
     };
-    std::vector<std::thread> workers;
-    for (std::size_t p = 1; p < parts; ++p) {
-        // Where no thread can be had, the part is done here.
-        try {
-            workers.emplace_back(markPart, p);
-        } catch (const std::system_error&) {
-            markPart(p);
-        }
-    }
-    markPart(0);
-    for (std::thread& worker : workers)
-        worker.join();
+    runParts(parts, markPart);
     any_ = std::any_of(seen.begin(), seen.end(), [](std::uint8_t s) { return s != 0; });
 }
 

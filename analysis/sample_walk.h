@@ -1,9 +1,14 @@
 // How the frame passes read a frame's stored samples through the format rows: where each
-// component's samples lie row by row, and reading one sample of any depth and packing.
+// component's samples lie row by row, reading one sample of any depth and packing, and sharing a
+// frame among threads.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "format/pixel_format.h"
 
@@ -81,5 +86,65 @@ struct SampleReader {
         return static_cast<Value>((word >> (shift + fieldShift)) & mask);
     }
 };
+
+// Frames of fewer pixels than this a thread each are not shared further.
+inline constexpr std::size_t kPixelsPerThread = std::size_t{1} << 19;
+
+// How many parts a frame of `pixels` pixels is shared in among up to `threads` threads (0: one
+// per core).
+inline std::size_t framePartCount(std::size_t pixels, unsigned threads) {
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<std::size_t>(1, std::min<std::size_t>(threads, pixels / kPixelsPerThread));
+}
+
+// A part of the frame for one thread: rows firstRow .. lastRow - 1, and of them the pixels
+// firstColumn .. lastColumn - 1.
+struct FramePart {
+    std::size_t firstRow;
+    std::size_t lastRow;
+    std::size_t firstColumn;
+    std::size_t lastColumn;
+};
+
+// The frame in `parts` parts, each starting on a chroma sample's first row, or for a frame of one
+// run on a 64-pixel boundary, which is a whole number of groups.
+inline std::vector<FramePart> splitFrame(const PixelFormat& format, const FrameWalk& walk,
+                                         std::size_t parts) {
+    std::vector<FramePart> split;
+    if (walk.rows == 1) {
+        const std::size_t unit = 64;
+        const std::size_t units = (walk.columns + unit - 1) / unit;
+        for (std::size_t p = 0; p < parts; ++p) {
+            split.push_back({0, 1, std::min(walk.columns, units * p / parts * unit),
+                             std::min(walk.columns, units * (p + 1) / parts * unit)});
+        }
+        return split;
+    }
+    const std::size_t unit = std::size_t{1} << format.chromaShiftY;
+    const std::size_t units = (walk.rows + unit - 1) / unit;
+    for (std::size_t p = 0; p < parts; ++p) {
+        split.push_back({std::min(walk.rows, units * p / parts * unit),
+                         std::min(walk.rows, units * (p + 1) / parts * unit), 0, walk.columns});
+    }
+    return split;
+}
+
+// Runs work(p) for parts 0 .. parts - 1: part 0 on this thread, the others on threads of their
+// own, or here where no thread can be had; returns when all are done.
+template <typename Work>
+void runParts(std::size_t parts, const Work& work) {
+    std::vector<std::thread> workers;
+    for (std::size_t p = 1; p < parts; ++p) {
+        try {
+            workers.emplace_back(work, p);
+        } catch (const std::system_error&) {
+            work(p);
+        }
+    }
+    work(0);
+    for (std::thread& worker : workers)
+        worker.join();
+}
 
 }  // namespace tintora

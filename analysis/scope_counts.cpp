@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "analysis/sample_unpack.h"
+#include "analysis/sample_walk.h"
 #include "format/pixel_sample.h"
 
 namespace tintora {
@@ -83,8 +84,6 @@ constexpr std::size_t kStripBins = 8 * 1024;
 constexpr std::size_t kStripColumns = 128;
 // Chroma samples unpacked at a time for the vectorscope.
 constexpr std::size_t kChromaChunk = 2048;
-// Frames of fewer pixels than this a thread each are not shared further.
-constexpr std::size_t kPixelsPerThread = std::size_t{1} << 19;
 
 // Where one pixel's counts go in a waveform array: bin + groupAt[x].
 using GroupTable = std::vector<std::uint32_t>;
@@ -502,19 +501,7 @@ void FrameAnalyser::analyseInto(const std::uint8_t* frame, const std::uint8_t* r
             countPart(pass, firstStrip[p], firstStrip[p + 1], sinks);
         }
     };
-    std::vector<std::thread> workers;
-    for (std::size_t p = 1; p < parts; ++p) {
-        // Where no thread can be had, the part is counted here.
-        try {
-            workers.emplace_back(work, p);
-        } catch (const std::system_error&) {
-            work(p);
-        }
-    }
-    work(0);
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
+    runParts(parts, work);
 
     for (std::size_t p = 0; p < parts; ++p) {
         if (plan.lumaHistogram) {
