@@ -17,6 +17,7 @@
 #include "analysis/file_statistics.h"
 #include "analysis/statistics_kernels.h"
 #include "support/guarded_buffer.h"
+#include "support/sample_bytes.h"
 #include "support/test_files.h"
 
 namespace tintora {
@@ -28,44 +29,9 @@ namespace tintora {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// 16-bit little-endian words of 10-bit samples, each shifted up by `shift` bits.
-Bytes words(const std::vector<int>& values, int shift = 0) {
-    Bytes bytes;
-    for (const int v : values) {
-        bytes.push_back(static_cast<std::uint8_t>((v << shift) & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>((v << shift) >> 8));
-    }
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// One v210 row of six pixels: the fields Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5 of
-// four 32-bit words, from the low bits up, the row padded to 128 bytes.
-Bytes v210Row(const std::array<int, 6>& y, const std::array<int, 3>& cb,
-              const std::array<int, 3>& cr) {
-    const std::uint32_t fields[4][3] = {
-        {static_cast<std::uint32_t>(cb[0]), static_cast<std::uint32_t>(y[0]),
-         static_cast<std::uint32_t>(cr[0])},
-        {static_cast<std::uint32_t>(y[1]), static_cast<std::uint32_t>(cb[1]),
-         static_cast<std::uint32_t>(y[2])},
-        {static_cast<std::uint32_t>(cr[1]), static_cast<std::uint32_t>(y[3]),
-         static_cast<std::uint32_t>(cb[2])},
-        {static_cast<std::uint32_t>(y[4]), static_cast<std::uint32_t>(cr[2]),
-         static_cast<std::uint32_t>(y[5])}};
-    Bytes bytes(128, 0);
-    for (std::size_t w = 0; w < 4; ++w) {
-        const std::uint32_t word = fields[w][0] | fields[w][1] << 10 | fields[w][2] << 20;
-        for (std::size_t b = 0; b < 4; ++b) {
-            bytes[4 * w + b] = static_cast<std::uint8_t>(word >> (8 * b));
-        }
-    }
-    return bytes;
-}
+using test::operator+;
+using test::v210Row;
+using test::words;
 
 // ---- Frames worked by hand ---------------------------------------------------------------------
 

@@ -13,47 +13,20 @@
 #include <utility>
 #include <vector>
 
+#include "support/sample_bytes.h"
+
 namespace tintora {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// 16-bit little-endian words of 10-bit samples, each shifted up by `shift` bits.
-Bytes words(const std::vector<int>& values, int shift = 0) {
-    Bytes bytes;
-    for (const int v : values) {
-        const int word = v << shift;
-        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>((word >> 8) & 0xFF));
-    }
-    return bytes;
-}
+using test::operator+;
+using test::v210Row;
+using test::words;
 
 // `bytes` with the given bytes changed.
 Bytes with(Bytes bytes, std::initializer_list<std::pair<std::size_t, std::uint8_t>> changes) {
     for (const auto& [index, value] : changes)
         bytes.at(index) = value;
-    return bytes;
-}
-
-// One v210 row of six pixels: the fields Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5 of four
-// 32-bit words, from the low bits up, the row padded to 128 bytes.
-Bytes v210Row(const std::array<std::uint32_t, 6>& y, const std::array<std::uint32_t, 3>& cb,
-              const std::array<std::uint32_t, 3>& cr) {
-    const std::uint32_t fields[4][3] = {
-        {cb[0], y[0], cr[0]}, {y[1], cb[1], y[2]}, {cr[1], y[3], cb[2]}, {y[4], cr[2], y[5]}};
-    Bytes bytes(128, 0);
-    for (std::size_t w = 0; w < 4; ++w) {
-        const std::uint32_t word = fields[w][0] | fields[w][1] << 10 | fields[w][2] << 20;
-        for (std::size_t b = 0; b < 4; ++b) {
-            bytes[4 * w + b] = static_cast<std::uint8_t>(word >> (8 * b));
-        }
-    }
     return bytes;
 }
 

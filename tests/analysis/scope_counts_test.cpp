@@ -11,10 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/sample_bytes.h"
+
 namespace tintora {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::words;
 
 // The nonzero bins of a count array, bin -> count.
 std::map<std::size_t, std::uint32_t> nonzero(const std::vector<std::uint32_t>& counts) {
@@ -63,16 +66,6 @@ TEST(ScopeCounts, CountsAnEightBitFrameInEveryPart) {
                   {240 * 256 + 90, 2}, {146 * 256 + 16, 2}, {128 * 256 + 128, 4}}));
     EXPECT_EQ(analysis.statistics.pixels, 8u);
     EXPECT_EQ(analysis.statistics.y.maximum, 255);
-}
-
-// 16-bit little-endian words.
-Bytes words(const std::vector<int>& values) {
-    Bytes bytes;
-    for (const int v : values) {
-        bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    return bytes;
 }
 
 TEST(ScopeCounts, BinsTenBitSamplesByFoursOnTheScopesOnly) {
