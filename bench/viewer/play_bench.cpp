@@ -206,16 +206,23 @@ double worstLateness(const std::vector<PlayTime>& shown, const std::vector<doubl
     return worst;
 }
 
+// Records a run's frames with the benchmark (its time from the first frame shown to the last,
+// and the rate) and gives the rate.
+double recordRun(benchmark::State& state, const std::vector<PlayTime>& shown) {
+    const double rate = rateOf(shown);
+    state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
+    state.counters["fps"] = rate;
+    return rate;
+}
+
 void playAtSixty(benchmark::State& state, Figure figure) {
     const FramesFile file(figure.width, figure.height, figure.order);
     PlayingWindow window(file, figure.width, figure.height, figure.order);
     for (auto _ : state) {
         std::vector<double> lateness;
         const std::vector<PlayTime> shown = window.play(PlayRateId::R60, kFramesAtRate, &lateness);
-        const double rate = rateOf(shown);
+        const double rate = recordRun(state, shown);
         const double worst = worstLateness(shown, lateness);
-        state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
-        state.counters["fps"] = rate;
         state.counters["worstLateness"] = worst;
         state.counters["showMs"] =
             seconds(window.showing()) * 1e3 / std::max<double>(1, shown.size());
@@ -230,9 +237,7 @@ void playAtMax(benchmark::State& state, Figure figure, std::uint64_t frames, boo
     PlayingWindow window(file, figure.width, figure.height, figure.order);
     for (auto _ : state) {
         const std::vector<PlayTime> shown = window.play(PlayRateId::Max, frames);
-        const double rate = rateOf(shown);
-        state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
-        state.counters["fps"] = rate;
+        const double rate = recordRun(state, shown);
         state.counters["showMs"] =
             seconds(window.showing()) * 1e3 / std::max<double>(1, shown.size());
         if (!againstSteps) {
@@ -270,10 +275,8 @@ void playWithScope(benchmark::State& state, ScopeKind kind) {
         std::vector<double> lateness;
         const std::vector<PlayTime> shown =
             window.play(PlayRateId::R30, kFramesWithScope, &lateness);
-        const double rate = rateOf(shown);
+        const double rate = recordRun(state, shown);
         const double worst = worstLateness(shown, lateness);
-        state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
-        state.counters["fps"] = rate;
         state.counters["showMs"] =
             seconds(window.showing()) * 1e3 / std::max<double>(1, shown.size());
         addLine(
@@ -290,9 +293,7 @@ void playOnX(benchmark::State& state) {
     PlayingWindow window(file, figure.width, figure.height, figure.order);
     for (auto _ : state) {
         const std::vector<PlayTime> shown = window.play(PlayRateId::R60, kFramesAtRate);
-        const double rate = rateOf(shown);
-        state.SetIterationTime(shown.empty() ? 0 : seconds(shown.back() - shown.front()));
-        state.counters["fps"] = rate;
+        const double rate = recordRun(state, shown);
         addLine("playback 1920x1080 UYVY at 60 on X: %.2f fps, label \"%s\"", rate,
                 window.lastLabel().c_str());
     }

@@ -19,6 +19,7 @@
 using tintora::ColourMatrixId;
 using tintora::TForm1;
 using tintora::testing::Bytes;
+using tintora::testing::fileLines;
 using tintora::testing::readBytes;
 using tintora::testing::WindowFixture;
 using tintora::testing::writeBytes;
@@ -31,13 +32,6 @@ namespace {
 const Bytes kYellow = {44, 168, 136, 168};
 // And of 75 % cyan, Y 145, Cb 147, Cr 44.
 const Bytes kCyan = {147, 145, 44, 145};
-
-QStringList fileLines(const std::string& path) {
-    const Bytes bytes = readBytes(path);
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<qsizetype>(bytes.size()))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 }  // namespace
 

@@ -29,6 +29,7 @@ using tintora::PlayRateId;
 using tintora::PlayTime;
 using tintora::TForm1;
 using tintora::testing::Bytes;
+using tintora::testing::fileLines;
 using tintora::testing::readBytes;
 using tintora::testing::WindowFixture;
 using tintora::testing::writeBytes;
@@ -47,13 +48,6 @@ const Bytes kThreeFrames = {128, 10, 128, 10, 128, 20, 128, 20, 128, 30, 128, 30
 // A frame's interval at 30 frames a second, the rate of a headerless file, with a little to
 // spare.
 constexpr PlayTime kStep = std::chrono::milliseconds(34);
-
-QStringList fileLines(const std::string& path) {
-    const Bytes bytes = readBytes(path);
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<qsizetype>(bytes.size()))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 }  // namespace
 

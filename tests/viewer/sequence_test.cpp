@@ -21,6 +21,7 @@ using tintora::PixelOrder;
 using tintora::TForm1;
 using tintora::testing::Bytes;
 using tintora::testing::EventLog;
+using tintora::testing::fileLines;
 using tintora::testing::readBytes;
 using tintora::testing::WindowFixture;
 using tintora::testing::writeBytes;
@@ -31,14 +32,6 @@ namespace {
 
 // Three grey 2 x 1 frames of Y 10, 20 and 30: R = G = B = Y.
 const Bytes kThreeFrames = {128, 10, 128, 10, 128, 20, 128, 20, 128, 30, 128, 30};
-
-// The settings file's lines.
-QStringList fileLines(const std::string& path) {
-    const Bytes bytes = readBytes(path);
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<qsizetype>(bytes.size()))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QObject>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -32,6 +33,15 @@ inline void writeBytes(const std::string& path, const Bytes& bytes) {
 inline Bytes readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file's lines (the settings file's, say), without line-end characters or empty lines.
+inline QStringList fileLines(const std::string& path) {
+    const Bytes bytes = readBytes(path);
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
+                                     static_cast<qsizetype>(bytes.size()));
+    text.remove(QLatin1Char('\r'));
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // The members a window test works with; the test's init() and cleanup() slots call
